@@ -1,0 +1,45 @@
+#pragma once
+// The program's one error box and the guard every event handler runs in:
+// a failure ends the command that raised it, the user sees its text, and the
+// program goes on with the next event.
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+class QMessageBox;
+class QWidget;
+
+// Appends "." unless the text is empty or already ends in a character that
+// sorts at or below the full stop (so "Disk full." and "Done!" stay as they are).
+QString WithFullStop(QString text);
+
+// Caption "Tovrell", error icon, one OK button, `text` with the full-stop rule.
+// The box is built but not shown, so tests can look at it.
+QMessageBox* MakeErrorBox(QWidget* parent, const QString& text);
+
+// Shows the error box modally (or hands the final text to the test hook).
+void ShowErrorBox(QWidget* parent, const QString& text);
+
+// While set, ShowErrorBox passes the final text here instead of opening a
+// modal box. Returns the previous hook; pass {} to restore the real box.
+using TErrorBoxHook = std::function<void(const QString&)>;
+TErrorBoxHook SetErrorBoxHook(TErrorBoxHook hook);
+
+// The text shown for an exception of any kind.
+QString ExceptionText(std::exception_ptr error);
+
+// Runs `action`; an exception it throws is shown in the error box and does not
+// go further. Returns false when it failed.
+template <class Action>
+bool RunGuarded(QWidget* parent, Action&& action) {
+  try {
+    std::forward<Action>(action)();
+    return true;
+  } catch (...) {
+    ShowErrorBox(parent, ExceptionText(std::current_exception()));
+    return false;
+  }
+}

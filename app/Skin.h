@@ -1,0 +1,14 @@
+#pragma once
+// The window's one look, set application-wide so that every control and every
+// dialog (font, file, print setup, the error box) takes it from one place.
+
+#include <QIcon>
+#include <QString>
+
+class QApplication;
+
+// Dark palette, Fusion style, the style sheet and the glyph resources.
+void ApplySkin(QApplication& app);
+
+// A glyph from the resources by its name (":/glyphs/<name>.svg").
+QIcon Glyph(const QString& name);

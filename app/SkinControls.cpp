@@ -1,0 +1,183 @@
+#include "SkinControls.h"
+
+#include "Document.h"
+#include "TextLimits.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QTextBlock>
+
+void SetTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
+
+int TagOf(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
+
+TSkinSpeedButton::TSkinSpeedButton(QWidget* parent) : QToolButton(parent) {
+  setFocusPolicy(Qt::NoFocus);
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void TSkinSpeedButton::setRepeating(bool repeating) {
+  // QAbstractButton already repeats only while the pointer is over the button
+  // and clicks once more on release over it; only the timing needs setting.
+  setAutoRepeat(repeating);
+  setAutoRepeatDelay(100);
+  setAutoRepeatInterval(100);
+}
+
+void TSkinSpeedButton::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionToolButton option;
+  initStyleOption(&option);
+  painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
+
+  QRect area = rect().adjusted(2, 2, -2, -2);
+  if (isDown()) area.translate(1, 1);
+  const QSize glyph = iconSize();
+  const QString caption = text();
+  const int spacing = caption.isEmpty() ? 0 : 2;
+  const int captionWidth = caption.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption);
+  const int x = area.x() + (area.width() - glyph.width() - spacing - captionWidth) / 2;
+  const QPixmap pixmap = icon().pixmap(glyph, devicePixelRatio(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+  painter.drawPixmap(x, area.y() + (area.height() - glyph.height()) / 2, pixmap);
+  if (!caption.isEmpty()) {
+    painter.setPen(option.palette.color(QPalette::ButtonText));
+    painter.drawText(QRect(x + glyph.width() + spacing, area.y(), captionWidth + 1, area.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, caption);
+  }
+}
+
+QValidator::State TBlockTextValidator::validate(QString& input, int&) const {
+  return FitsBlockText(input) ? Acceptable : Invalid;
+}
+
+TSkinEdit::TSkinEdit(QWidget* parent) : QLineEdit(parent) {
+  // No maxLength: it would cut a long paste to fit; the validator refuses it whole.
+  setValidator(new TBlockTextValidator(this));
+}
+
+TSkinMemo::TSkinMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(NoWrap);
+  setWordWrapMode(QTextOption::NoWrap);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTabChangesFocus(true);
+}
+
+void TSkinMemo::setScrollBar(QScrollBar* bar) {
+  bar_ = bar;
+  QScrollBar* own = verticalScrollBar();
+  connect(own, &QScrollBar::rangeChanged, this, &TSkinMemo::syncScrollBar);
+  connect(own, &QScrollBar::valueChanged, bar_, &QScrollBar::setValue);
+  connect(bar_, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+  connect(this, &QPlainTextEdit::textChanged, this, &TSkinMemo::syncScrollBar);
+  syncScrollBar();
+}
+
+void TSkinMemo::syncScrollBar() {
+  if (!bar_) return;
+  const QScrollBar* own = verticalScrollBar();
+  bar_->setRange(own->minimum(), own->maximum());
+  bar_->setPageStep(own->pageStep());
+  bar_->setValue(own->value());
+  // A plain text edit scrolls by lines, so a maximum above zero means more
+  // lines than fit.
+  bar_->setEnabled(own->maximum() > own->minimum());
+}
+
+void TSkinMemo::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  syncScrollBar();
+}
+
+bool TSkinMemo::acceptsInsertion(const QString& inserted) const {
+  QString added = inserted;
+  added.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  added.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  added.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  added.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  QString removed = textCursor().selectedText();
+  removed.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  const int length = StoredTextLength(toPlainText()) - StoredTextLength(removed) + StoredTextLength(added);
+  return length <= static_cast<int>(MaxTextLength) && FitsBlockText(added);
+}
+
+void TSkinMemo::keyPressEvent(QKeyEvent* event) {
+  QString inserted;
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    inserted = QStringLiteral("\n");
+  } else if (!event->text().isEmpty() && event->text().front().isPrint() &&
+             !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+    inserted = event->text();
+  }
+  if (!inserted.isEmpty() && !acceptsInsertion(inserted)) {
+    QApplication::beep();
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void TSkinMemo::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty() && !acceptsInsertion(event->commitString())) {
+    QApplication::beep();
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::inputMethodEvent(event);
+}
+
+void TSkinMemo::insertFromMimeData(const QMimeData* source) {
+  if (source && source->hasText() && !acceptsInsertion(source->text())) {
+    QApplication::beep();
+    return;
+  }
+  QPlainTextEdit::insertFromMimeData(source);
+}
+
+TSkinScrollBar::TSkinScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+  setFocusPolicy(Qt::NoFocus);
+  connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+    // The page step sizes the thumb; a click in the trough moves by LargeChange.
+    if (action == SliderPageStepAdd) setSliderPosition(value() + largeChange_);
+    if (action == SliderPageStepSub) setSliderPosition(value() - largeChange_);
+  });
+}
+
+void TSkinScrollBar::setTableRange(int min, int max, int pageSize, int smallChange, int largeChange) {
+  tableMax_ = max;
+  largeChange_ = largeChange;
+  setRange(min, std::max(min, max - pageSize + 1));
+  setPageStep(pageSize);
+  setSingleStep(smallChange);
+}
+
+TSkinScrollBox::TSkinScrollBox(QWidget* parent) : QScrollArea(parent) {
+  setFocusPolicy(Qt::NoFocus);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(false);
+  setFrameShape(QFrame::Box);
+  setLineWidth(1);
+  verticalScrollBar()->setSingleStep(20);
+}
+
+void TSkinScrollBox::setScrollBar(QScrollBar* bar) {
+  QScrollBar* own = verticalScrollBar();
+  connect(own, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+  connect(bar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+}
+
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
+  // The preview covers all of itself, so nothing needs erasing first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (OnPaint) OnPaint(painter);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The skinned controls of the window: plain Qt widgets with the few habits the
+// window relies on (a Tag, no focus for buttons and bars, refused input that a
+// block could not store, scroll bars that live beside what they scroll).
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QValidator>
+
+#include <functional>
+
+class QPainter;
+
+// Every control that edits a block carries the block's number as "Tag".
+void SetTag(QObject* control, int tag);
+int TagOf(const QObject* control);
+
+// A button that acts when released over it; Up and Down repeat while held.
+class TSkinSpeedButton : public QToolButton {
+  Q_OBJECT
+public:
+  explicit TSkinSpeedButton(QWidget* parent = nullptr);
+  // Nothing at the press, a step 100 ms after it and every 100 ms while held
+  // over the button, one more on release over it.
+  void setRepeating(bool repeating);
+
+protected:
+  // Glyph and caption drawn side by side with tight margins, so the captions
+  // fit the narrow buttons of the layout.
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// Refuses any edit whose result a block could not store.
+class TBlockTextValidator : public QValidator {
+  Q_OBJECT
+public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override;
+};
+
+class TSkinEdit : public QLineEdit {
+  Q_OBJECT
+public:
+  explicit TSkinEdit(QWidget* parent = nullptr);
+};
+
+// Without word wrap; its vertical scroll bar is a separate control beside it.
+class TSkinMemo : public QPlainTextEdit {
+  Q_OBJECT
+public:
+  explicit TSkinMemo(QWidget* parent = nullptr);
+  void setScrollBar(QScrollBar* bar);
+  QScrollBar* scrollBar() const { return bar_; }
+  // True when typing or pasting `inserted` over the selection keeps the text storable.
+  bool acceptsInsertion(const QString& inserted) const;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void syncScrollBar();
+  QScrollBar* bar_ = nullptr;
+};
+
+// A scroll bar with the settings of the window's tables: positions Min..Max
+// of which PageSize are visible at once, SmallChange per arrow click and
+// LargeChange per click in the trough.
+class TSkinScrollBar : public QScrollBar {
+  Q_OBJECT
+public:
+  explicit TSkinScrollBar(QWidget* parent = nullptr);
+  void setTableRange(int min, int max, int pageSize, int smallChange, int largeChange);
+  int tableMax() const { return tableMax_; }
+  int largeChange() const { return largeChange_; }
+
+private:
+  int tableMax_ = 100;
+  int largeChange_ = 1;
+};
+
+// Holds the preview; its own scroll bars stay hidden and the separate bar
+// (and the mouse wheel) scroll it.
+class TSkinScrollBox : public QScrollArea {
+  Q_OBJECT
+public:
+  explicit TSkinScrollBox(QWidget* parent = nullptr);
+  void setScrollBar(QScrollBar* bar);
+};
+
+// Paints through a callback and covers every pixel itself.
+class TPaintBox : public QWidget {
+  Q_OBJECT
+public:
+  explicit TPaintBox(QWidget* parent = nullptr);
+  std::function<void(QPainter&)> OnPaint;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,194 @@
+#include "SkinFontDialog.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+TSkinFontDialog::TExecHook& ExecHook() {
+  static TSkinFontDialog::TExecHook hook;
+  return hook;
+}
+
+// Windows character-set codes as a font record stores them.
+constexpr std::array<std::pair<int, const char*>, 17> Charsets{{
+    {0, "Western"},       {1, "Default"},        {2, "Symbol"},
+    {128, "Japanese"},    {129, "Hangul"},        {134, "Chinese (simplified)"},
+    {136, "Chinese (traditional)"}, {161, "Greek"}, {162, "Turkish"},
+    {163, "Vietnamese"},  {177, "Hebrew"},        {178, "Arabic"},
+    {186, "Baltic"},      {204, "Cyrillic"},      {222, "Thai"},
+    {238, "Central European"}, {255, "OEM/DOS"},
+}};
+
+// Colour values 0x00BBGGRR, and the window-text system colour a new font has.
+constexpr std::array<std::pair<std::uint32_t, const char*>, 17> Colours{{
+    {0x000000, "Black"},  {0x000080, "Maroon"}, {0x008000, "Green"},  {0x008080, "Olive"},
+    {0x800000, "Navy"},   {0x800080, "Purple"}, {0x808000, "Teal"},   {0x808080, "Gray"},
+    {0xC0C0C0, "Silver"}, {0x0000FF, "Red"},    {0x00FF00, "Lime"},   {0x00FFFF, "Yellow"},
+    {0xFF0000, "Blue"},   {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Aqua"},  {0xFFFFFF, "White"},
+    {0xFF000008, "Window text"},
+}};
+
+constexpr int OtherColour = 0x7FFFFFFF;  // not a colour value: the "Other..." entry
+
+QIcon Swatch(const QColor& colour) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(colour);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+TSkinFontDialog::TSkinFontDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("bsSkinFontDialog1"));
+  setWindowTitle(QStringLiteral("Font"));
+  setModal(true);
+
+  face_ = new QComboBox(this);
+  face_->setObjectName(QStringLiteral("FaceBox"));
+  face_->setEditable(true);
+  face_->addItems(QFontDatabase::families());
+  face_->setInsertPolicy(QComboBox::NoInsert);
+
+  charset_ = new QComboBox(this);
+  charset_->setObjectName(QStringLiteral("CharsetBox"));
+  for (const auto& [code, name] : Charsets) charset_->addItem(QString::fromLatin1(name), code);
+
+  color_ = new QComboBox(this);
+  color_->setObjectName(QStringLiteral("ColorBox"));
+  for (const auto& [value, name] : Colours)
+    color_->addItem(Swatch(ColorValueToQColor(static_cast<std::int32_t>(value))), QString::fromLatin1(name),
+                    static_cast<int>(value));
+  color_->addItem(QStringLiteral("Other..."), OtherColour);
+
+  size_ = new QSpinBox(this);
+  size_->setObjectName(QStringLiteral("SizeBox"));
+  size_->setRange(1, 1638);
+  size_->setSuffix(QStringLiteral(" pt"));
+
+  auto* styles = new QGroupBox(QStringLiteral("Style"), this);
+  auto* stylesLayout = new QVBoxLayout(styles);
+  auto makeBox = [&](const char* name, const QString& text) {
+    auto* box = new QCheckBox(text, styles);
+    box->setObjectName(QString::fromLatin1(name));
+    stylesLayout->addWidget(box);
+    connect(box, &QCheckBox::toggled, this, &TSkinFontDialog::updateSample);
+    return box;
+  };
+  bold_ = makeBox("BoldBox", QStringLiteral("Bold"));
+  italic_ = makeBox("ItalicBox", QStringLiteral("Italic"));
+  underline_ = makeBox("UnderlineBox", QStringLiteral("Underline"));
+  strikeOut_ = makeBox("StrikeOutBox", QStringLiteral("Strike-out"));
+
+  sample_ = new QLabel(QStringLiteral("AaBbYyZz АаБбЯя"), this);
+  sample_->setObjectName(QStringLiteral("Sample"));
+  sample_->setAlignment(Qt::AlignCenter);
+  sample_->setMinimumSize(260, 70);
+
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Font:"), face_);
+  form->addRow(QStringLiteral("Script:"), charset_);
+  form->addRow(QStringLiteral("Colour:"), color_);
+  form->addRow(QStringLiteral("Size:"), size_);
+  auto* sampleBox = new QGroupBox(QStringLiteral("Sample"), this);
+  auto* sampleLayout = new QVBoxLayout(sampleBox);
+  sampleLayout->addWidget(sample_);
+  auto* top = new QHBoxLayout;
+  top->addLayout(form, 1);
+  top->addWidget(styles);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(sampleBox);
+  layout->addWidget(buttons);
+
+  connect(face_, &QComboBox::currentTextChanged, this, &TSkinFontDialog::updateSample);
+  connect(size_, &QSpinBox::valueChanged, this, &TSkinFontDialog::updateSample);
+  connect(color_, &QComboBox::activated, this, [this] {
+    if (color_->currentData().toInt() == OtherColour) pickOtherColour();
+    updateSample();
+  });
+}
+
+TSkinFontDialog::TExecHook TSkinFontDialog::SetExecHook(TExecHook hook) {
+  return std::exchange(ExecHook(), std::move(hook));
+}
+
+bool TSkinFontDialog::Execute() {
+  load(Font);
+  const int result = ExecHook() ? ExecHook()(*this) : exec();
+  if (result != QDialog::Accepted) return false;
+  Font = editedFont();
+  return true;
+}
+
+void TSkinFontDialog::selectData(QComboBox* box, int value, const QString& otherText) {
+  int index = box->findData(value);
+  if (index < 0) {
+    // A value the list does not name (from a document) stays choosable as it is.
+    box->insertItem(box->count() - (box == color_ ? 1 : 0), otherText, value);
+    index = box->findData(value);
+  }
+  box->setCurrentIndex(index);
+}
+
+void TSkinFontDialog::load(const TFont& font) {
+  const QSignalBlocker blockers[] = {QSignalBlocker(face_), QSignalBlocker(size_)};
+  face_->setEditText(font.Name);
+  selectData(charset_, font.Charset, QStringLiteral("Character set %1").arg(font.Charset));
+  lastColour_ = font.Color;
+  selectData(color_, font.Color, QStringLiteral("Custom"));
+  size_->setValue(font.size());
+  bold_->setChecked(font.Bold);
+  italic_->setChecked(font.Italic);
+  underline_->setChecked(font.Underline);
+  strikeOut_->setChecked(font.StrikeOut);
+  updateSample();
+}
+
+void TSkinFontDialog::pickOtherColour() {
+  const QColor chosen = QColorDialog::getColor(ColorValueToQColor(lastColour_), this, QStringLiteral("Colour"));
+  if (!chosen.isValid()) {
+    selectData(color_, lastColour_, QStringLiteral("Custom"));
+    return;
+  }
+  lastColour_ = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+  selectData(color_, lastColour_, QStringLiteral("Custom"));
+}
+
+TFont TSkinFontDialog::editedFont() const {
+  TFont font = Font;
+  const QString name = face_->currentText().trimmed();
+  if (!name.isEmpty()) font.Name = name;
+  font.Charset = static_cast<std::uint8_t>(charset_->currentData().toInt());
+  const int colour = color_->currentData().toInt();
+  font.Color = colour == OtherColour ? lastColour_ : colour;
+  font.setSize(size_->value());
+  font.Bold = bold_->isChecked();
+  font.Italic = italic_->isChecked();
+  font.Underline = underline_->isChecked();
+  font.StrikeOut = strikeOut_->isChecked();
+  return font;
+}
+
+void TSkinFontDialog::updateSample() {
+  const TFont font = editedFont();
+  if (const int colour = color_->currentData().toInt(); colour != OtherColour) lastColour_ = colour;
+  sample_->setFont(font.toQFont());
+  sample_->setStyleSheet(QStringLiteral("QLabel { background: white; color: %1; border: 1px solid #4b5058; }")
+                             .arg(font.color().name()));
+}

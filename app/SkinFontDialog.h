@@ -1,0 +1,60 @@
+#pragma once
+// The font dialog: face, character set, colour, size in points, the four
+// styles and a sample. It edits a copy; Font changes only when confirmed.
+
+#include "LiveFont.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+
+class TSkinFontDialog : public QDialog {
+  Q_OBJECT
+public:
+  explicit TSkinFontDialog(QWidget* parent = nullptr);
+
+  TFont Font;
+
+  // Shows the dialog with a copy of Font; true and Font replaced when confirmed.
+  bool Execute();
+
+  // The font as the controls show it now.
+  TFont editedFont() const;
+
+  // While set, Execute calls this instead of running a modal loop; it may work
+  // the controls and returns QDialog::Accepted or Rejected. Returns the previous one.
+  using TExecHook = std::function<int(TSkinFontDialog&)>;
+  static TExecHook SetExecHook(TExecHook hook);
+
+  QComboBox* faceBox() const { return face_; }
+  QComboBox* charsetBox() const { return charset_; }
+  QComboBox* colorBox() const { return color_; }
+  QSpinBox* sizeBox() const { return size_; }
+  QCheckBox* boldBox() const { return bold_; }
+  QCheckBox* italicBox() const { return italic_; }
+  QCheckBox* underlineBox() const { return underline_; }
+  QCheckBox* strikeOutBox() const { return strikeOut_; }
+  QLabel* sample() const { return sample_; }
+
+private:
+  void load(const TFont& font);
+  void selectData(QComboBox* box, int value, const QString& otherText);
+  void pickOtherColour();
+  void updateSample();
+
+  QComboBox* face_ = nullptr;
+  QComboBox* charset_ = nullptr;
+  QComboBox* color_ = nullptr;
+  QSpinBox* size_ = nullptr;
+  QCheckBox* bold_ = nullptr;
+  QCheckBox* italic_ = nullptr;
+  QCheckBox* underline_ = nullptr;
+  QCheckBox* strikeOut_ = nullptr;
+  QLabel* sample_ = nullptr;
+  int lastColour_ = 0;
+};

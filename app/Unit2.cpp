@@ -1,0 +1,298 @@
+#include "Unit2.h"
+
+#include "Skin.h"
+#include "TextLimits.h"
+
+#include "Envelope.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QShowEvent>
+
+namespace {
+
+using THandler = void (TForm1::*)(QObject*);
+
+struct TTopButton {
+  int number;
+  QRect geometry;
+  const char* caption;  // UTF-8
+  const char* glyph;
+  THandler handler;
+};
+
+const TTopButton TopButtons[] = {
+    {61, {8, 8, 73, 32}, "Открыть", "open", &TForm1::bsSkinSpeedButton61Click},
+    {62, {80, 8, 89, 32}, "Сохранить", "save", &TForm1::bsSkinSpeedButton62Click},
+    {63, {168, 8, 73, 32}, "Рисунок", "picture", &TForm1::bsSkinSpeedButton63Click},
+    {64, {240, 8, 73, 32}, "Печать", "print", &TForm1::bsSkinSpeedButton64Click},
+};
+
+// The six buttons every block has, in the column order of TBlockRow::buttons.
+struct TButtonKind {
+  const char* glyph;
+  QSize glyphSize;
+  int rowX;   // x in a row of blocks 1 to 9
+  int memoY;  // y in the memo's column (x = 272) for block 10
+  bool repeats;
+  THandler handler;
+};
+
+const TButtonKind ButtonKinds[] = {
+    {"up", {19, 12}, 136, 224, true, &TForm1::bsSkinSpeedButton5Click},
+    {"down", {19, 12}, 160, 248, true, &TForm1::bsSkinSpeedButton6Click},
+    {"align-left", {22, 22}, 192, 280, false, &TForm1::bsSkinSpeedButton2Click},
+    {"align-center", {22, 22}, 216, 304, false, &TForm1::bsSkinSpeedButton3Click},
+    {"align-right", {22, 22}, 240, 328, false, &TForm1::bsSkinSpeedButton4Click},
+    {"font", {21, 21}, 272, 360, false, &TForm1::bsSkinSpeedButton1Click},
+};
+
+constexpr int MemoColumnX = 272;
+constexpr int MemoBlock = 10;
+
+struct TBlockRow {
+  int block;
+  int groupBox;  // 1 or 2
+  int y;         // row y; the memo's row has its own column instead
+  std::array<int, 6> buttons;  // bsSkinSpeedButton numbers: Up, Down, Left, Centre, Right, Font
+};
+
+const TBlockRow BlockRows[] = {
+    {1, 1, 32, {5, 6, 2, 3, 4, 1}},
+    {2, 1, 64, {8, 7, 11, 10, 9, 12}},
+    {3, 1, 96, {14, 13, 17, 16, 15, 18}},
+    {4, 2, 32, {23, 24, 20, 21, 22, 19}},
+    {5, 2, 64, {26, 25, 29, 28, 27, 30}},
+    {6, 2, 96, {32, 31, 35, 34, 33, 36}},
+    {7, 2, 128, {50, 49, 53, 52, 51, 54}},
+    {8, 2, 160, {47, 48, 44, 45, 46, 43}},
+    {9, 2, 192, {41, 42, 38, 39, 40, 37}},
+    {10, 2, 0, {55, 56, 57, 58, 59, 60}},
+};
+
+constexpr QSize EditorSize{121, 23};
+constexpr QSize BlockButtonSize{25, 25};
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Tovrell"));
+  CreateControls();
+  move(InitialPosition);
+  Guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  ClientArea = new QWidget(this);
+  ClientArea->setObjectName(QStringLiteral("ClientArea"));
+  ClientArea->setAttribute(Qt::WA_StyledBackground);
+  ClientArea->setGeometry(QRect(QPoint(0, TSkinCaptionBar::Height), ClientSize));
+  bsBusinessSkinForm1 = new TSkinCaptionBar(this, ClientArea);
+  bsBusinessSkinForm1->setGeometry(0, 0, ClientSize.width(), TSkinCaptionBar::Height);
+  setFixedSize(ClientSize.width(), TSkinCaptionBar::Height + ClientSize.height());
+
+  auto makeButton = [this](QWidget* parent, int number, const QRect& geometry) {
+    auto* button = new TSkinSpeedButton(parent);
+    button->setObjectName(QStringLiteral("bsSkinSpeedButton%1").arg(number));
+    button->setGeometry(geometry);
+    speedButtons_[static_cast<std::size_t>(number)] = button;
+    return button;
+  };
+
+  for (const TTopButton& top : TopButtons) {
+    TSkinSpeedButton* button = makeButton(ClientArea, top.number, top.geometry);
+    button->setText(Utf8(top.caption));
+    button->setIcon(Glyph(QString::fromLatin1(top.glyph)));
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The captions were laid out for a narrow 8-point face; one pixel less
+    // keeps "Открыть" beside its glyph in 73 pixels.
+    QFont captionFont = button->font();
+    captionFont.setPixelSize(11);
+    button->setFont(captionFont);
+    ConnectButton(button, top.handler);
+  }
+
+  bsSkinGroupBox1 = new QGroupBox(Utf8("Заголовок"), ClientArea);
+  bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+  bsSkinGroupBox1->setGeometry(8, 50, 305, 129);
+  bsSkinGroupBox2 = new QGroupBox(Utf8("Текст"), ClientArea);
+  bsSkinGroupBox2->setObjectName(QStringLiteral("bsSkinGroupBox2"));
+  bsSkinGroupBox2->setGeometry(8, 186, 305, 393);
+
+  for (const TBlockRow& row : BlockRows) {
+    QGroupBox* box = row.groupBox == 1 ? bsSkinGroupBox1 : bsSkinGroupBox2;
+    if (row.block == MemoBlock) {
+      bsSkinMemo1 = new TSkinMemo(box);
+      bsSkinMemo1->setObjectName(QStringLiteral("bsSkinMemo1"));
+      bsSkinMemo1->setGeometry(8, 224, 241, 161);
+      SetTag(bsSkinMemo1, row.block);
+      connect(bsSkinMemo1, &QPlainTextEdit::textChanged, this,
+              [this] { Guarded([this] { bsSkinEdit1Change(bsSkinMemo1); }); });
+    } else {
+      auto* editor = new TSkinEdit(box);
+      editor->setObjectName(QStringLiteral("bsSkinEdit%1").arg(row.block));
+      editor->setGeometry(QRect(QPoint(8, row.y), EditorSize));
+      SetTag(editor, row.block);
+      editors_[static_cast<std::size_t>(row.block)] = editor;
+      connect(editor, &QLineEdit::textChanged, this,
+              [this, editor] { Guarded([this, editor] { bsSkinEdit1Change(editor); }); });
+    }
+    for (std::size_t kind = 0; kind < std::size(ButtonKinds); ++kind) {
+      const TButtonKind& spec = ButtonKinds[kind];
+      const QPoint at = row.block == MemoBlock ? QPoint(MemoColumnX, spec.memoY) : QPoint(spec.rowX, row.y);
+      TSkinSpeedButton* button = makeButton(box, row.buttons[kind], QRect(at, BlockButtonSize));
+      button->setIcon(Glyph(QString::fromLatin1(spec.glyph)));
+      button->setIconSize(spec.glyphSize);
+      button->setRepeating(spec.repeats);
+      SetTag(button, row.block);
+      ConnectButton(button, spec.handler);
+    }
+  }
+
+  bsSkinScrollBar1 = new TSkinScrollBar(ClientArea);
+  bsSkinScrollBar1->setObjectName(QStringLiteral("bsSkinScrollBar1"));
+  bsSkinScrollBar1->setGeometry(256, 409, 19, 161);
+  bsSkinMemo1->setScrollBar(bsSkinScrollBar1);
+
+  bsSkinScrollBox1 = new TSkinScrollBox(ClientArea);
+  bsSkinScrollBox1->setObjectName(QStringLiteral("bsSkinScrollBox1"));
+  bsSkinScrollBox1->setGeometry(320, 8, 604, 571);
+  PaintBox1 = new TPaintBox;
+  PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+  PaintBox1->setFixedSize(PreviewSurfaceSize);
+  PaintBox1->OnPaint = [this](QPainter& canvas) { PaintBox1Paint(canvas); };
+  bsSkinScrollBox1->setWidget(PaintBox1);
+
+  // Placed over the scroll box's right edge (920, not 924), as in the original layout.
+  bsSkinScrollBar2 = new TSkinScrollBar(ClientArea);
+  bsSkinScrollBar2->setObjectName(QStringLiteral("bsSkinScrollBar2"));
+  bsSkinScrollBar2->setGeometry(920, 8, 19, 571);
+  bsSkinScrollBar2->setTableRange(0, PreviewSurfaceSize.height() - 1, 569, 1, 1);
+  bsSkinScrollBox1->setScrollBar(bsSkinScrollBar2);
+
+  bsSkinFontDialog1 = new TSkinFontDialog(this);
+
+  QWidget* previous = editors_[1];
+  for (int k = 2; k < MemoBlock; ++k) {
+    setTabOrder(previous, editors_[static_cast<std::size_t>(k)]);
+    previous = editors_[static_cast<std::size_t>(k)];
+  }
+  setTabOrder(previous, bsSkinMemo1);
+}
+
+void TForm1::ConnectButton(TSkinSpeedButton* button, THandler handler) {
+  connect(button, &QAbstractButton::clicked, this,
+          [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
+}
+
+QStringList TForm1::MemoLines() const {
+  QStringList lines = bsSkinMemo1->toPlainText().split(QLatin1Char('\n'));
+  // A memo counts no line after its last line break, and none when empty.
+  if (lines.back().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+void TForm1::RepaintPreview() { PaintBox1->repaint(); }
+
+TSkinEdit* TForm1::FindEditor(int block) const {
+  return findChild<TSkinEdit*>(QString::asprintf("bsSkinEdit%d", block));
+}
+
+TSkinSpeedButton* TForm1::SpeedButton(int n) const {
+  return n >= 1 && n <= 64 ? speedButtons_[static_cast<std::size_t>(n)] : nullptr;
+}
+
+void TForm1::FormCreate() {
+  InitialiseDocument(Document, DefaultFontRecord());
+  // The document file type is registered with the desktop here.
+
+  // Qt paints every widget through an off-screen buffer, so the scroll box
+  // and the preview are double buffered already. The window covers itself
+  // (caption bar and client area), so nothing is erased before a repaint.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  PaintBox1->setAttribute(Qt::WA_OpaquePaintEvent);
+  RepaintPreview();
+}
+
+void TForm1::FormShow() {
+  Document.Picture = TPicture{};
+  // The document named on the command line is read here (OpenSave).
+  RepaintPreview();
+}
+
+void TForm1::FormClose() {
+  TPicture released;
+  std::swap(Document.Picture, released);
+}
+
+void TForm1::PaintBox1Paint(QPainter& canvas) {
+  DrawEnvelope(canvas, PaintBox1->width(), MemoLines(), Document, previewFont_);
+}
+
+void TForm1::bsSkinEdit1Change(QObject* Sender) {
+  if (Document.Loading) return;
+  TTextBlock& block = Document.Blocks[TagOf(Sender)];
+  if (const auto* editor = qobject_cast<const QLineEdit*>(Sender)) {
+    SetText(block, BlockTextBytes(editor->text()));
+  } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(Sender)) {
+    SetText(block, BlockTextBytes(memo->toPlainText()));
+  }
+  RepaintPreview();
+}
+
+void TForm1::bsSkinSpeedButton1Click(QObject* Sender) {
+  TTextBlock& block = Document.Blocks[TagOf(Sender)];
+  RecordToFont(block.Font, bsSkinFontDialog1->Font);
+  if (!bsSkinFontDialog1->Execute()) return;
+  FontToRecord(bsSkinFontDialog1->Font, block.Font);
+  RepaintPreview();
+}
+
+void TForm1::bsSkinSpeedButton2Click(QObject* Sender) {
+  SetAlign(Document.Blocks[TagOf(Sender)], AlignLeft);
+  RepaintPreview();
+}
+
+void TForm1::bsSkinSpeedButton3Click(QObject* Sender) {
+  SetAlign(Document.Blocks[TagOf(Sender)], AlignCenter);
+  RepaintPreview();
+}
+
+void TForm1::bsSkinSpeedButton4Click(QObject* Sender) {
+  SetAlign(Document.Blocks[TagOf(Sender)], AlignRight);
+  RepaintPreview();
+}
+
+void TForm1::bsSkinSpeedButton5Click(QObject* Sender) {
+  MoveUp(Document.Blocks[TagOf(Sender)]);
+  RepaintPreview();
+}
+
+void TForm1::bsSkinSpeedButton6Click(QObject* Sender) {
+  MoveDown(Document.Blocks[TagOf(Sender)]);
+  RepaintPreview();
+}
+
+// The document commands are wired up with the file dialogs and printing.
+void TForm1::bsSkinSpeedButton61Click(QObject*) {}
+void TForm1::bsSkinSpeedButton62Click(QObject*) {}
+void TForm1::bsSkinSpeedButton63Click(QObject*) {}
+void TForm1::bsSkinSpeedButton64Click(QObject*) {}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_ || event->spontaneous()) return;
+  shown_ = true;
+  Guarded([this] { FormShow(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  Guarded([this] { FormClose(); });
+  event->accept();
+}

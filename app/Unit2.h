@@ -1,0 +1,95 @@
+#pragma once
+// The main window: nine editors and the memo for the ten blocks, their move,
+// alignment and font buttons, the four document buttons, and the preview.
+// Every handler runs inside the error guard (ErrorBox.h).
+
+#include "Document.h"
+#include "ErrorBox.h"
+#include "LiveFont.h"
+#include "SkinControls.h"
+#include "SkinFontDialog.h"
+#include "SkinForm.h"
+
+#include <QGroupBox>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr QSize ClientSize{945, 585};
+  static constexpr QPoint InitialPosition{506, 206};
+
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The one document: Blocks, Picture, PictureLoaded and Loading.
+  TDocument Document;
+
+  // The memo's lines as the preview draws them (not the block's stored text).
+  QStringList MemoLines() const;
+  // An immediate, synchronous repaint of the preview.
+  void RepaintPreview();
+  // Editor of block 1..9, found by its name "bsSkinEdit%d" like the document
+  // reader does; nullptr for any other number.
+  TSkinEdit* FindEditor(int block) const;
+  // bsSkinSpeedButton<n>, 1..64.
+  TSkinSpeedButton* SpeedButton(int n) const;
+  // Runs `action` in the guard every handler runs in; false when it failed.
+  template <class Action>
+  bool Guarded(Action&& action) {
+    return RunGuarded(this, std::forward<Action>(action));
+  }
+
+  // The document file routines used by the open and save commands and by the
+  // document named on the command line; they are defined with those commands.
+  void OpenSave(const QString& fileName);
+  void WriteDocument(const QString& fileName);
+
+  // Handlers, named after the control and event that the original program
+  // wires them to; Sender is the control that raised the event.
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void PaintBox1Paint(QPainter& canvas);
+  void bsSkinEdit1Change(QObject* Sender);
+  void bsSkinSpeedButton1Click(QObject* Sender);  // font
+  void bsSkinSpeedButton2Click(QObject* Sender);  // align left
+  void bsSkinSpeedButton3Click(QObject* Sender);  // centre
+  void bsSkinSpeedButton4Click(QObject* Sender);  // align right
+  void bsSkinSpeedButton5Click(QObject* Sender);  // up
+  void bsSkinSpeedButton6Click(QObject* Sender);  // down
+  // The document commands: open, save, picture, print.
+  void bsSkinSpeedButton61Click(QObject* Sender);
+  void bsSkinSpeedButton62Click(QObject* Sender);
+  void bsSkinSpeedButton63Click(QObject* Sender);
+  void bsSkinSpeedButton64Click(QObject* Sender);
+
+  TSkinCaptionBar* bsBusinessSkinForm1 = nullptr;
+  QWidget* ClientArea = nullptr;  // the window's client area below the caption bar
+  QGroupBox* bsSkinGroupBox1 = nullptr;
+  QGroupBox* bsSkinGroupBox2 = nullptr;
+  TSkinMemo* bsSkinMemo1 = nullptr;
+  TSkinScrollBar* bsSkinScrollBar1 = nullptr;
+  TSkinScrollBox* bsSkinScrollBox1 = nullptr;
+  TPaintBox* PaintBox1 = nullptr;
+  TSkinScrollBar* bsSkinScrollBar2 = nullptr;
+  TSkinFontDialog* bsSkinFontDialog1 = nullptr;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void CreateControls();
+  void ConnectButton(TSkinSpeedButton* button, void (TForm1::*handler)(QObject*));
+
+  std::array<TSkinSpeedButton*, 65> speedButtons_{};  // by number, [0] unused
+  std::array<TSkinEdit*, 10> editors_{};              // by block, [0] unused
+  // The preview surface's font: it carries over from block to block and from
+  // one paint to the next, as a canvas font does.
+  TFont previewFont_;
+  bool shown_ = false;
+};
