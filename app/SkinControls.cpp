@@ -171,6 +171,19 @@ void TSkinScrollBox::setScrollBar(QScrollBar* bar) {
   connect(bar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
 }
 
+void TSkinScrollBox::setContent(QWidget* content) {
+  setWidget(content);
+  content->installEventFilter(this);
+}
+
+bool TSkinScrollBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget() && event->type() == QEvent::Wheel) {
+    QApplication::sendEvent(verticalScrollBar(), event);
+    return true;
+  }
+  return QScrollArea::eventFilter(watched, event);
+}
+
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
   // The preview covers all of itself, so nothing needs erasing first.
   setAttribute(Qt::WA_OpaquePaintEvent);

@@ -92,6 +92,11 @@ class TSkinScrollBox : public QScrollArea {
 public:
   explicit TSkinScrollBox(QWidget* parent = nullptr);
   void setScrollBar(QScrollBar* bar);
+  // Holds `content`; a wheel turn anywhere over it scrolls the box.
+  void setContent(QWidget* content);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Paints through a callback and covers every pixel itself.

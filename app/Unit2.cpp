@@ -167,7 +167,7 @@ void TForm1::CreateControls() {
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   PaintBox1->setFixedSize(PreviewSurfaceSize);
   PaintBox1->OnPaint = [this](QPainter& canvas) { PaintBox1Paint(canvas); };
-  bsSkinScrollBox1->setWidget(PaintBox1);
+  bsSkinScrollBox1->setContent(PaintBox1);
 
   // Placed over the scroll box's right edge (920, not 924), as in the original layout.
   bsSkinScrollBar2 = new TSkinScrollBar(ClientArea);

@@ -1,0 +1,53 @@
+#include "WindowFixture.h"
+
+#include "Errors.h"
+
+#include <QMessageBox>
+
+TEST(ErrorBoxText, FullStopIsAddedUnlessTheTextEndsAtOrBelowIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"File not found", "File not found."},
+      {"I/O error 21", "I/O error 21."},
+      {"Disk full.", "Disk full."},
+      {"Canvas does not allow drawing", "Canvas does not allow drawing."},
+      {"Odd,", "Odd,"},          // ',' sorts below '.'
+      {"range 1-", "range 1-"},  // '-' too
+      {"Stop!", "Stop!"},
+      {"a b ", "a b "},
+      {"path/", "path/."},       // '/' sorts above '.'
+      {"Ошибка", "Ошибка."},
+      {"", ""},
+  };
+  for (const auto& [text, shown] : cases)
+    EXPECT_EQ(WithFullStop(QString::fromUtf8(text)), QString::fromUtf8(shown)) << text;
+}
+
+TEST(ErrorBoxText, BoxHasTheTitleCaptionErrorIconAndOneOkButton) {
+  std::unique_ptr<QMessageBox> box(MakeErrorBox(nullptr, QStringLiteral("File access denied")));
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Tovrell"));
+  EXPECT_EQ(box->text(), QStringLiteral("File access denied."));
+  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+}
+
+TEST_F(WindowTest, AFailingCommandShowsItsTextAndTheWindowGoesOn) {
+  EXPECT_FALSE(form->Guarded([] { throw EInOutError(2, "File not found"); }));
+  EXPECT_FALSE(form->Guarded([] { throw std::runtime_error("Disk full."); }));
+  EXPECT_TRUE(form->Guarded([] {}));
+  EXPECT_EQ(errors, (QStringList{"File not found.", "Disk full."}));
+  errors.clear();
+  QTest::keyClicks(form->FindEditor(1), QStringLiteral("ok"));
+  EXPECT_EQ(block(1).Text.view(), "ok");
+}
+
+TEST_F(WindowTest, AFailingHandlerIsCaughtAtTheControl) {
+  // A Tag no block has makes the handler fail inside the guard.
+  SetTag(form->SpeedButton(5), 11);
+  click(5);
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors.front().endsWith(QLatin1Char('.')));
+  errors.clear();
+  SetTag(form->SpeedButton(5), 1);
+  click(5);
+  EXPECT_EQ(block(1).Top, 139);
+}
