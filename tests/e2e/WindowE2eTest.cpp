@@ -1,0 +1,184 @@
+// The real window under X, driven the way a user drives it: click, type,
+// press and hold, Alt+F4. What the window shows is read back from screenshots.
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+QString Display() { return qEnvironmentVariable("TOVRELL_TEST_DISPLAY"); }
+
+QProcessEnvironment XEnvironment() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), Display());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  return env;
+}
+
+// Runs a tool on the test display and returns its standard output.
+QString RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {
+  QProcess process;
+  process.setProcessEnvironment(XEnvironment());
+  process.start(program, arguments);
+  const bool finished = process.waitForFinished(timeoutMs);
+  EXPECT_TRUE(finished) << program.toStdString() << " " << arguments.join(' ').toStdString();
+  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
+                                   << process.readAllStandardError().toStdString();
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+void Xdotool(const QStringList& arguments) { RunTool(QStringLiteral("xdotool"), arguments); }
+
+// Ink (dark pixels) inside the envelope's face on the preview.
+struct Ink {
+  int left = -1, right = -1, top = -1;
+};
+
+class WindowE2eTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (Display().isEmpty()) GTEST_SKIP() << "TOVRELL_TEST_DISPLAY is not set (scripts/test sets it)";
+    ASSERT_TRUE(dir_.isValid());
+    program_.setProcessEnvironment(XEnvironment());
+    program_.start(QStringLiteral(TOVRELL_EXE), {});
+    ASSERT_TRUE(program_.waitForStarted());
+    window_ = RunTool(QStringLiteral("timeout"),
+                  {"20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tovrell$"})
+                  .section(QLatin1Char('\n'), 0, 0)
+                  .trimmed();
+    ASSERT_FALSE(window_.isEmpty());
+    for (const QString& line : RunTool(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window_}).split('\n')) {
+      const QString key = line.section('=', 0, 0);
+      const int value = line.section('=', 1).toInt();
+      if (key == "X") frame_.moveLeft(value);
+      if (key == "Y") frame_.moveTop(value);
+      if (key == "WIDTH") frame_.setWidth(value);
+      if (key == "HEIGHT") frame_.setHeight(value);
+    }
+    caption_ = frame_.height() - 585;
+  }
+
+  void TearDown() override {
+    if (program_.state() != QProcess::NotRunning) {
+      program_.kill();
+      program_.waitForFinished();
+    }
+  }
+
+  // Client-area coordinates as screen coordinates for xdotool.
+  QStringList At(int x, int y) const {
+    return {QString::number(frame_.x() + x), QString::number(frame_.y() + caption_ + y)};
+  }
+
+  void Click(int x, int y) {
+    Xdotool(QStringList{"mousemove"} + At(x, y) + QStringList{"click", "1"});
+    Settle();
+  }
+
+  static void Settle() { QProcess::execute(QStringLiteral("sleep"), {"0.3"}); }
+
+  QImage Screenshot() {
+    const QString file = dir_.filePath(QStringLiteral("screen%1.png").arg(shots_++));
+    RunTool(QStringLiteral("import"), {"-window", "root", file});
+    QImage image(file);
+    EXPECT_FALSE(image.isNull());
+    return image.convertToFormat(QImage::Format_RGB32);
+  }
+
+  // The preview as it shows on screen: the paint box inside the scroll box's 1-pixel frame.
+  QImage Preview(const QImage& screen) const {
+    return screen.copy(frame_.x() + 321, frame_.y() + caption_ + 9, 597, 569);
+  }
+
+  static Ink InkInRows(const QImage& preview, int top, int bottom) {
+    Ink ink;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 58; x < 539; ++x)
+        if (qGray(preview.pixel(x, y)) < 128) {
+          if (ink.top < 0) ink.top = y;
+          if (ink.left < 0 || x < ink.left) ink.left = x;
+          ink.right = std::max(ink.right, x);
+        }
+    return ink;
+  }
+
+  QProcess program_;
+  QString window_;
+  QRect frame_;
+  int caption_ = 0;
+
+private:
+  QTemporaryDir dir_;
+  int shots_ = 0;
+};
+
+TEST_F(WindowE2eTest, TypeAlignRightHoldDownAndCloseWithAltF4) {
+  // A fixed window with our caption bar above the 945 x 585 client area.
+  EXPECT_EQ(frame_.width(), 945);
+  EXPECT_GT(caption_, 10);
+  EXPECT_LT(caption_, 40);
+  EXPECT_EQ(frame_.topLeft(), QPoint(506, 206));  // no window manager moves it on Xvfb
+  // The test screen may be narrower than 506 + 945 pixels: bring it all into view.
+  Xdotool({"windowmove", "--sync", window_, "0", "0"});
+  frame_.moveTopLeft(QPoint(0, 0));
+  Settle();
+
+  QImage screen = Screenshot();
+  QImage preview = Preview(screen);
+  // Paper white inside the face, the face's solid line at x = 56, nothing written.
+  EXPECT_EQ(preview.pixel(300, 300), qRgb(255, 255, 255));
+  EXPECT_LT(qGray(preview.pixel(56, 300)), 64);
+  EXPECT_EQ(InkInRows(preview, 101, 569).top, -1);
+  // The caption bar and the controls are dark; the caption is not the paper.
+  EXPECT_LT(qGray(screen.pixel(frame_.x() + 400, frame_.y() + caption_ / 2)), 128);
+  EXPECT_LT(qGray(screen.pixel(frame_.x() + 4, frame_.y() + caption_ + 300)), 96);
+
+  // Type into the editor of block 1 (group box at (8, 50), editor at (8, 32)).
+  Click(76, 93);
+  Xdotool({"type", "--delay", "20", "HHHH WWWW"});
+  Settle();
+  preview = Preview(Screenshot());
+  const Ink centred = InkInRows(preview, 130, 175);
+  ASSERT_NE(centred.top, -1) << "typed text did not show in the preview";
+  EXPECT_NEAR((centred.left + centred.right) / 2.0, 597 / 2.0, 4.0);
+
+  // Right of block 1: bsSkinSpeedButton4 at (240, 32) in the group box.
+  Click(260, 94);
+  preview = Preview(Screenshot());
+  const Ink right = InkInRows(preview, 130, 175);
+  EXPECT_LE(right.right, 597 - 58);
+  EXPECT_GE(right.right, 597 - 58 - 5);
+  EXPECT_EQ(right.right - right.left, centred.right - centred.left);
+  EXPECT_EQ(right.top, centred.top);
+
+  // Hold Down (bsSkinSpeedButton6 at (160, 32)) for about 550 ms: a step every
+  // 100 ms while held and one on release, about six in all.
+  Xdotool(QStringList{"mousemove"} + At(180, 94) +
+          QStringList{"mousedown", "1", "sleep", "0.55", "mouseup", "1"});
+  Settle();
+  preview = Preview(Screenshot());
+  const Ink moved = InkInRows(preview, 130, 190);
+  EXPECT_GE(moved.top - centred.top, 4);
+  EXPECT_LE(moved.top - centred.top, 8);
+  EXPECT_EQ(moved.right, right.right);
+
+  // Alt+F4 closes the window and ends the program.
+  Xdotool({"key", "alt+F4"});
+  ASSERT_TRUE(program_.waitForFinished(10000));
+  EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program_.exitCode(), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
