@@ -82,11 +82,16 @@ QGroupBox::title {
   font-weight: bold;
 }
 
-QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
+QLineEdit, QPlainTextEdit, QTextEdit, QComboBox {
   color: #eceef1; background: #1c1e22; border: 1px solid #4b5058; border-radius: 2px;
   selection-background-color: #3d7bd9; selection-color: white;
 }
-QLineEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QComboBox:focus { border-color: #3d7bd9; }
+QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border-color: #3d7bd9; }
+QCheckBox::indicator {
+  width: 12px; height: 12px; border: 1px solid #7a8089; border-radius: 2px; background: #1c1e22;
+}
+QCheckBox::indicator:hover { border-color: #6d8db2; }
+QCheckBox::indicator:checked { background: #3d7bd9; border-color: #3d7bd9; image: url(:/glyphs/check.svg); }
 QLineEdit { padding: 0 3px; }
 
 QScrollArea#bsSkinScrollBox1 { background: #1c1e22; border: 1px solid #4b5058; }
