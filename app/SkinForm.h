@@ -36,8 +36,8 @@ private:
   QToolButton* makeButton(const char* name, const QString& glyph, const QString& tip);
   void updateMenu();
 
-  QWidget* window_;
-  QWidget* client_;
+  QWidget* window_ = nullptr;
+  QWidget* client_ = nullptr;
   QLabel* title_ = nullptr;
   QToolButton* menuButton_ = nullptr;
   QToolButton* rollUpButton_ = nullptr;
