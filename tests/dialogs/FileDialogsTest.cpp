@@ -21,6 +21,9 @@
 #include <memory>
 #include <vector>
 
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 // Sets the test hook for one test and takes it away again.
@@ -104,18 +107,24 @@ TEST(Components, CarryTheirNamesTitlesAndFilters) {
   }
 }
 
+QString documentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// The program's folder, unless this user may not write there.
+QString programStartFolder() {
+  const QString program = QCoreApplication::applicationDirPath();
+  return QFileInfo(program).isWritable() ? program : documentsFolder();
+}
+
 TEST(StartFolder, IsTheProgramsFolderWithNoNameBeforeAnyChoice) {
   for (const FileDialogKind kind :
        {FileDialogKind::OpenDocument, FileDialogKind::SaveDocument, FileDialogKind::OpenPicture}) {
     const DialogRequest r = TFileDialogComponent(kind).request();
-    EXPECT_EQ(r.folder, QCoreApplication::applicationDirPath());
+    EXPECT_EQ(r.folder, programStartFolder());
     EXPECT_TRUE(r.fileName.isEmpty());
   }
-}
-
-QString documentsFolder() {
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 TEST(StartFolder, IsTheDocumentsFolderWhereTheProgramsFolderIsMissing) {
@@ -156,7 +165,7 @@ TEST(Remembering, OpensInTheLastConfirmedFileAndCancelKeepsIt) {
   // Saving after an open asks afresh, from the program's folder.
   EXPECT_FALSE(save.execute());
   EXPECT_EQ(script.seen[2].component, "bsSkinSaveDialog1");
-  EXPECT_EQ(script.seen[2].folder, QCoreApplication::applicationDirPath());
+  EXPECT_EQ(script.seen[2].folder, programStartFolder());
   EXPECT_TRUE(script.seen[2].fileName.isEmpty());
   EXPECT_TRUE(save.fileName().isEmpty());
 }
