@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"bpp4_topdown.bmp", 3, 2, Standard},
         GoodCase{"bpp8.bmp", 3, 2, Standard},
         GoodCase{"bpp8_topdown.bmp", 3, 2, Standard},
+        GoodCase{"bpp8_v2header.bmp", 3, 2, Standard},
+        GoodCase{"bpp8_os2v2header.bmp", 3, 2, Standard},
         GoodCase{"rle8.bmp", 3, 2, Standard},
         GoodCase{"rle4.bmp", 3, 2, Standard},
         GoodCase{"rle8_delta.bmp", 4, 2,
