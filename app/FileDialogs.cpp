@@ -82,29 +82,31 @@ public:
 
   QString chosen() const { return chosen_; }
 
+  // The name box decides: the component's rules turn it into the chosen
+  // path (for the save dialog: the extension rule, and an existing file is
+  // replaced without a question). A folder's name opens the folder.
   void accept() override {
-    if (component_.kind() != FileDialogKind::SaveDocument) {
-      const QStringList files = selectedFiles();
-      QFileDialog::accept();
-      if (result() == Accepted && !files.isEmpty()) chosen_ = files[0];
-      return;
-    }
-    // The name box decides what is saved: Qt's own accept would take the
-    // name as typed, while here the extension rule applies and an existing
-    // file is replaced without a question. An empty name keeps the dialog open.
-    const QString typed = nameEdit_ ? nameEdit_->text() : selectedFiles().value(0);
-    if (typed.trimmed().isEmpty()) return;
     const QString folder = directory().absolutePath();
-    const QFileInfo asTyped(QDir(folder).absoluteFilePath(typed));
-    if (asTyped.isDir()) {
-      setDirectory(asTyped.absoluteFilePath());
-      if (nameEdit_) nameEdit_->clear();
-      return;
+    const QString typed = nameEdit_ ? nameEdit_->text() : selectedFiles().value(0);
+    if (!typed.trimmed().isEmpty()) {
+      const QFileInfo asTyped(QDir(folder).absoluteFilePath(typed));
+      if (asTyped.isDir()) {
+        setDirectory(asTyped.absoluteFilePath());
+        if (nameEdit_) nameEdit_->clear();
+        return;
+      }
+      if (const auto path = component_.acceptedPath(typed, folder)) {
+        chosen_ = *path;
+        QDialog::accept();
+        return;
+      }
     }
-    const auto path = component_.acceptedPath(typed, folder);
-    if (!path) return;
-    chosen_ = *path;
-    QDialog::accept();
+    // An empty name keeps the save dialog open; an open dialog leaves the
+    // rest to Qt, which tells the user when the file does not exist.
+    if (component_.kind() == FileDialogKind::SaveDocument) return;
+    const QStringList files = selectedFiles();
+    QFileDialog::accept();
+    if (result() == Accepted && !files.isEmpty()) chosen_ = files[0];
   }
 
 private:

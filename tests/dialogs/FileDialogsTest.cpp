@@ -257,11 +257,12 @@ QString makePicture(const QDir& dir, const char* name, QSize size) {
 TEST(RealDialog, SaveTypedNameGetsTheExtensionAndReplacesWithoutAQuestion) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  touch(dir.filePath("letter.tvl"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("letters"));
+  touch(dir.filePath("letters/letter.tvl"));
   TFileDialogComponent save(FileDialogKind::SaveDocument);
   save.setFileName(dir.filePath("old.tvl"));
 
-  QString title, shownFolder, filledIn;
+  QString title, shownFolder, filledIn, enteredFolder;
   QStringList filters;
   DialogDriver driver([&](QFileDialog& dialog) {
     title = dialog.windowTitle();
@@ -273,6 +274,10 @@ TEST(RealDialog, SaveTypedNameGetsTheExtensionAndReplacesWithoutAQuestion) {
     edit->clear();
     QTest::keyClick(edit, Qt::Key_Return);  // an empty name does not close it
     ASSERT_TRUE(dialog.isVisible());
+    QTest::keyClicks(edit, QStringLiteral("letters"));  // a folder's name opens it
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(dialog.isVisible());
+    enteredFolder = dialog.directory().absolutePath();
     QTest::keyClicks(edit, QStringLiteral("letter"));
     QTest::keyClick(edit, Qt::Key_Return);
   });
@@ -282,7 +287,8 @@ TEST(RealDialog, SaveTypedNameGetsTheExtensionAndReplacesWithoutAQuestion) {
   EXPECT_EQ(shownFolder, dir.path());
   EXPECT_EQ(filledIn, "old.tvl");
   EXPECT_EQ(filters, QStringList{"Tovrell (*.tvl)"});
-  EXPECT_EQ(save.fileName(), dir.filePath("letter.tvl"));
+  EXPECT_EQ(enteredFolder, dir.filePath("letters"));
+  EXPECT_EQ(save.fileName(), dir.filePath("letters/letter.tvl"));
 }
 
 TEST(RealDialog, OpenConfirmsAnExistingFileAndCancelKeepsTheEarlierOne) {
