@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -60,10 +61,27 @@ struct Channel {
     return Channel{mask, shift, bits};
   }
 
-  uchar value(quint32 pixel) const {
-    const quint64 v = (pixel & mask) >> shift;
-    return static_cast<uchar>((v * 255 + max / 2) / max);
+  uchar scale(quint64 v) const { return static_cast<uchar>((v * 255 + max / 2) / max); }
+};
+
+// A channel's 8-bit values looked up rather than divided for every pixel,
+// for channels of up to 16 bits (all 16-bit pictures, nearly all 32-bit).
+class ChannelReader {
+public:
+  explicit ChannelReader(const Channel& c) : channel_(c) {
+    if (c.max <= 0xFFFF) {
+      table_.resize(c.max + 1);
+      for (quint32 v = 0; v <= c.max; ++v) table_[v] = c.scale(v);
+    }
   }
+  uchar operator()(quint32 pixel) const {
+    const quint32 v = (pixel & channel_.mask) >> channel_.shift;
+    return table_.empty() ? channel_.scale(v) : table_[v];
+  }
+
+private:
+  Channel channel_;
+  std::vector<uchar> table_;
 };
 
 struct BitmapHeader {
@@ -189,14 +207,16 @@ TPicture pictureFromImage(QImage image) {
 }
 
 // 16-bit and bit-field pictures are decoded here: Qt's reader scales a 5-bit
-// channel by shifting alone (white would come out as 248, 248, 248) and
-// does not know the 52- and 56-byte headers that carry the masks.
+// channel by shifting alone (white would come out as 248, 248, 248), turns
+// channels wider than 8 bits black, and does not know the 52- and 56-byte
+// headers that carry the masks.
 TPicture decodeDirectColour(const QByteArray& b, const BitmapHeader& h) {
   TPicture picture;
   picture.Width = static_cast<std::int32_t>(h.width);
   picture.Height = static_cast<std::int32_t>(h.height);
   picture.Pixels.resize(picture.byteCount());
   const int bytesPerPixel = h.bits / 8;
+  const ChannelReader red(h.channels[0]), green(h.channels[1]), blue(h.channels[2]);
   const auto* data = reinterpret_cast<const uchar*>(b.constData()) + h.dataStart;
   std::uint8_t* out = picture.Pixels.data();
   for (qint64 y = 0; y < h.height; ++y) {
@@ -207,9 +227,9 @@ TPicture decodeDirectColour(const QByteArray& b, const BitmapHeader& h) {
                                 ? quint32{p[0]} | (quint32{p[1]} << 8)
                                 : quint32{p[0]} | (quint32{p[1]} << 8) | (quint32{p[2]} << 16) |
                                       (quint32{p[3]} << 24);
-      *out++ = h.channels[2].value(pixel);
-      *out++ = h.channels[1].value(pixel);
-      *out++ = h.channels[0].value(pixel);
+      *out++ = blue(pixel);
+      *out++ = green(pixel);
+      *out++ = red(pixel);
     }
   }
   return picture;

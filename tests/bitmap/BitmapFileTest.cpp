@@ -58,8 +58,9 @@ TEST_P(ReadsEveryStandardForm, AsTopDownBgrRows) {
   EXPECT_EQ(picture.Pixels, c.pixels);
 }
 
-// 16-bit channels scale to the full range: 31 of 31 is 255, 16 of 31 is 132,
-// 8 of 31 is 66, 4 of 31 is 33, 16 of 63 is 65.
+// Bit-field channels scale to the full range: 31 of 31 is 255, 16 of 31 is
+// 132, 8 of 31 is 66, 4 of 31 is 33, 16 of 63 is 65; 512, 256 and 64 of 1023
+// are 128, 64 and 16.
 INSTANTIATE_TEST_SUITE_P(
     Bitmaps, ReadsEveryStandardForm,
     testing::Values(
@@ -88,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"bpp24_v4header.bmp", 3, 2, Standard},
         GoodCase{"bpp32.bmp", 3, 2, Standard},
         GoodCase{"bpp32_alpha.bmp", 3, 2, Standard},
+        GoodCase{"bpp32_10bit_bitfields.bmp", 3, 2,
+                 bgr({0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x804010})},
         GoodCase{"os2_core.bmp", 3, 2, Standard},
         GoodCase{"empty.bmp", 0, 0, {}}),
     [](const testing::TestParamInfo<GoodCase>& info) {
