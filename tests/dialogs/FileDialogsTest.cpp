@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
+#include <optional>
 #include <vector>
 
 // Readable failure messages.
@@ -361,6 +361,10 @@ TEST(RealDialog, PicturePreviewShowsTheRememberedPictureAtItsOwnSize) {
     EXPECT_EQ(seen.pixmap, natural);
     EXPECT_EQ(seen.label, natural);
     EXPECT_FALSE(seen.scaled);
+    if (path == large) {  // larger than the preview: clipped and scrollable, not shrunk
+      EXPECT_LT(seen.viewport.width(), natural.width());
+      EXPECT_LT(seen.viewport.height(), natural.height());
+    }
     EXPECT_EQ(seen.filters, NameFiltersFromPairs(QString::fromLatin1(PictureFilter)));
     EXPECT_EQ(seen.selectedFilter, seen.filters.value(0));
   }
