@@ -124,10 +124,18 @@ TEST(DocumentFileErrors, PermissionsAsAnUnprivilegedUser) {
   const auto unreadable = dir / "unreadable.tvl";
   const auto locked = dir / "locked";
   const auto inside = locked / "inside.tvl";
+  // A folder anyone may write, holding a read-only file: only the file's own
+  // mode stands between a save and its replacement.
+  const auto open = dir / "open";
+  const auto guarded = open / "read-only.tvl";
   WriteBytes(readOnly, former);
   WriteBytes(unreadable, former);
   fs::create_directory(locked);
   WriteBytes(inside, former);
+  fs::create_directory(open);
+  WriteBytes(guarded, former);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(guarded.c_str(), 0444), 0);
   ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
   ASSERT_EQ(chmod(unreadable.c_str(), 0000), 0);
   ASSERT_EQ(chmod(inside.c_str(), 0666), 0);
@@ -143,6 +151,7 @@ TEST(DocumentFileErrors, PermissionsAsAnUnprivilegedUser) {
       {"read " + inside.string(), "ok"},
       {"read " + unreadable.string(), "File access denied"},
       {"write " + readOnly.string() + " 2 1", "File access denied"},
+      {"write " + guarded.string() + " 2 1", "File access denied"},
       // A read-only folder takes no new file, and no replacement for a
       // writable one either: the former document is never put at risk.
       {"write " + (locked / "new.tvl").string() + " 2 1", "File access denied"},
@@ -152,11 +161,15 @@ TEST(DocumentFileErrors, PermissionsAsAnUnprivilegedUser) {
 
   EXPECT_EQ(ReadBytes(readOnly), former);
   EXPECT_EQ(ReadBytes(inside), former);
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"locked", "read-only.tvl", "unreadable.tvl"}));
-  std::vector<std::string> lockedNames;
-  for (const auto& entry : fs::directory_iterator(locked))
-    lockedNames.push_back(entry.path().filename().string());
-  EXPECT_EQ(lockedNames, std::vector<std::string>{"inside.tvl"});
+  EXPECT_EQ(ReadBytes(guarded), former);
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"locked", "open", "read-only.tvl", "unreadable.tvl"}));
+  for (const auto& [folder, only] : {std::pair{locked, "inside.tvl"}, {open, "read-only.tvl"}}) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{only});
+  }
 }
 
 }  // namespace
