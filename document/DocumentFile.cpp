@@ -43,7 +43,7 @@ constexpr int AccessDeniedCode = 5;
 // Pixels are read in slices of this size: each slice is zeroed by the vector
 // while it is still in the cache and then overwritten by read(), so growing
 // the buffer costs next to nothing beyond the read itself.
-constexpr std::size_t ReadSlice = std::size_t{1} << 20;
+constexpr std::size_t ReadSlice = std::size_t{1} << 18;
 
 [[noreturn]] void Fail(int code) {
   switch (code) {
