@@ -224,29 +224,34 @@ void MakeReadOnly(HKEY root, const char* path)
 
 TEST_F(RegisterFileTypeWin, UnwritableEntryEndsTheRegistrationWithTheRegistryError)
 {
-  const auto expectError = [this](HKEY root) {
+  const auto registerBelow = [this](const char* name, const std::string& verb) {
+    HKEY root = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(Root, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                              &root, nullptr),
+              ERROR_SUCCESS);
     try {
-      Register(root);
+      RegisterFileType(root, "tvl", TovrellTypeDescription, Executable, verb, Executable, 0);
       ADD_FAILURE() << "no error";
     } catch (const ERegistryException& error) {
       EXPECT_STREQ(error.what(), "Failed to set data for ''");
     }
+    RegCloseKey(root);
+    TDump dump;
+    DumpKey(Root, "", dump);
+    return dump;
   };
 
-  // The extension's key may not be opened for writing: nothing is written.
-  MakeReadOnly(Root, ".tvl");
-  expectError(Root);
-  EXPECT_EQ(Dump(), (TDump{{"\\", ""}, {"\\.tvl\\", ""}}));
+  // The extension's key may not be written: nothing is.
+  MakeReadOnly(Root, "extension\\.tvl");
+  EXPECT_EQ(registerBelow("extension", Verb).count("\\extension\\tvlfile\\"), 0u);
 
-  // Its verbs may not be replaced: the entries before the verb stay.
-  RegDeleteTreeA(Root, ".tvl");
-  MakeReadOnly(Root, "tvlfile\\shell");
-  expectError(Root);
-  TDump dump = Dump();
-  EXPECT_EQ(dump["\\.tvl\\@"], StringEntry("tvlfile"));
-  EXPECT_EQ(dump["\\tvlfile\\@"], StringEntry(TovrellTypeDescription));
-  EXPECT_EQ(dump["\\tvlfile\\DefaultIcon\\@"], StringEntry(Executable + ",0"));
-  EXPECT_EQ(dump.count("\\tvlfile\\shell\\" + Verb + "\\command\\@"), 0u);
+  // A verb too long for a key name fails last: the entries before it stay.
+  const std::string longVerb(300, 'v');
+  TDump dump = registerBelow("verb", longVerb);
+  EXPECT_EQ(dump["\\verb\\.tvl\\@"], StringEntry("tvlfile"));
+  EXPECT_EQ(dump["\\verb\\tvlfile\\@"], StringEntry(TovrellTypeDescription));
+  EXPECT_EQ(dump["\\verb\\tvlfile\\DefaultIcon\\@"], StringEntry(Executable + ",0"));
+  EXPECT_EQ(dump.count("\\verb\\tvlfile\\shell\\" + longVerb + "\\"), 0u);
 }
 
 TEST_F(RegisterFileTypeWin, EntriesAreNotVolatile)

@@ -58,14 +58,15 @@ export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and Wine would offer to install them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine takes the ANSI code page from the locale: Windows-1251 as on a Russian system.
-export LC_ALL=ru_RU.UTF-8
 # The prefix is thrown away, so its classes root may be changed.
 export TOVRELL_TEST_CLASSES_ROOT=1
 unset DISPLAY WAYLAND_DISPLAY
 
 echo "== Wine prefix in $prefix"
-# The first start creates the prefix; a lingering server keeps later starts quick.
-"$wine" wineboot --init >/dev/null 2>&1 || true
+# A lingering server keeps the many short starts quick; the first start
+# creates the prefix.
 "$wineserver" -p 60
-ctest --test-dir "$work_dir/x86_64" --output-on-failure
+"$wine" wineboot --init >/dev/null 2>&1 || true
+# Wine takes the ANSI code page from the locale (it need not be installed):
+# Windows-1251, as on a Russian system.
+LC_ALL=ru_RU.UTF-8 ctest --test-dir "$work_dir/x86_64" --output-on-failure
