@@ -64,11 +64,18 @@ void WriteAll(int fd, std::string_view data, const fs::path& path)
 // file watcher. Otherwise the file is replaced in one step through a
 // temporary beside it, so readers never see half a file. Returns whether the
 // file changed.
-bool WriteFileIfChanged(const fs::path& path, std::string_view contents)
+bool WriteFileIfChanged(const fs::path& link, std::string_view contents)
 {
   // A file that cannot be read counts as different: the write then reports it.
-  if (const auto current = ReadFile(path); current && *current == contents)
+  if (const auto current = ReadFile(link); current && *current == contents)
     return false;
+
+  // Users who keep their settings elsewhere link to them: the link stays.
+  fs::path path = link;
+  std::error_code linkError;
+  if (fs::is_symlink(link, linkError))
+    if (const fs::path target = fs::canonical(link, linkError); !linkError)
+      path = target;
 
   const fs::path folder = path.parent_path();
   std::error_code error;

@@ -390,6 +390,18 @@ TEST_F(RegisterFileTypeXdg, DefaultApplicationIsSetAndTheRestOfMimeappsListKept)
   }
 }
 
+TEST_F(RegisterFileTypeXdg, LinkedMimeappsListStaysALink)
+{
+  const fs::path kept = Root / "dotfiles/mimeapps.list";
+  WriteText(kept, "[Default Applications]\ntext/plain=gedit.desktop;\n");
+  fs::create_directories(Folders.ConfigHome);
+  fs::create_symlink(kept, Folders.ConfigHome / "mimeapps.list");
+  Register(Program.string());
+  EXPECT_TRUE(fs::is_symlink(Folders.ConfigHome / "mimeapps.list"));
+  EXPECT_EQ(ReadText(kept),
+            "[Default Applications]\ntext/plain=gedit.desktop;\napplication/x-tovrell-document=tovrell.desktop;\n");
+}
+
 TEST_F(RegisterFileTypeXdg, WithoutIconOrCommandOnlyTheTypeIsWritten)
 {
   RegisterFileType(Folders, "tvl", TovrellTypeDescription, "", TovrellTypeVerb, "", 0);
