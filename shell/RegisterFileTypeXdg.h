@@ -33,7 +33,9 @@ TXdgFolders XdgFoldersFromEnvironment();
 //  - DataHome/mime/packages/tovrell.xml: the type for *.<extension>, with
 //    `description` as its comment;
 //  - DataHome/applications/tovrell.desktop (when `command` is set): starts
-//    `command` with the document, `verb` as its comment;
+//    `command` with the document, `verb` as its comment (through the link
+//    DataHome/tovrell/Tovrell when the path holds a percent sign, which
+//    GLib and KIO would refuse in the entry);
 //  - ConfigHome/mimeapps.list: the entry made the type's default application,
 //    everything else in the file kept.
 // The mime and desktop databases are refreshed only after their files changed.

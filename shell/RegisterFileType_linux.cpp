@@ -187,14 +187,41 @@ std::string MimePackage(const std::string& extension, const std::string& descrip
   return xml;
 }
 
-std::string DesktopEntry(const std::string& verb, const std::string& command, bool withIcon)
+// GLib and KIO look for the program of an Exec line before they undo its "%%"
+// escapes, so they refuse an entry whose program path holds a percent sign,
+// however correctly it is written. Such a program is started through a link
+// without one.
+fs::path StartablePath(const fs::path& program, const fs::path& dataHome)
+{
+  const fs::path link = dataHome / "tovrell/Tovrell";
+  if (program.string().find('%') == std::string::npos || link.string().find('%') != std::string::npos)
+    return program;
+  std::error_code error;
+  if (fs::read_symlink(link, error) == program && !error)
+    return link;
+  fs::create_directories(link.parent_path(), error);
+  if (error)
+    Fail("Cannot create folder", link.parent_path(), error.value());
+  const std::string temporary = link.string() + ".new";
+  ::unlink(temporary.c_str());
+  if (::symlink(program.c_str(), temporary.c_str()) != 0)
+    Fail("Cannot create file", link, errno);
+  if (::rename(temporary.c_str(), link.c_str()) != 0) {
+    const int renameError = errno;
+    ::unlink(temporary.c_str());
+    Fail("Cannot create file", link, renameError);
+  }
+  return link;
+}
+
+std::string DesktopEntry(const std::string& verb, const fs::path& program, bool withIcon)
 {
   std::string entry = "[Desktop Entry]\n"
                       "Type=Application\n"
                       "Name=Tovrell\n";
   if (!verb.empty())
     entry += "Comment=" + DesktopEscape(verb) + "\n";
-  entry += "Exec=" + DesktopExecValue(fs::absolute(command).string()) + "\n";
+  entry += "Exec=" + DesktopExecValue(program.string()) + "\n";
   if (withIcon)
     entry += "Icon=" + std::string(TovrellIconName) + "\n";
   entry += "Terminal=false\n"
@@ -356,8 +383,9 @@ void RegisterFileType(const TXdgFolders& folders, const std::string& extension,
     mimeChanged = WriteFileIfChanged(mimeFolder / "packages" / (std::string(TovrellIconName) + ".xml"),
                                      MimePackage(extension, description, withIcon));
     if (!command.empty()) {
+      const fs::path program = StartablePath(fs::absolute(command), folders.DataHome);
       entryChanged = WriteFileIfChanged(applicationsFolder / TovrellDesktopId,
-                                        DesktopEntry(verb, command, withIcon));
+                                        DesktopEntry(verb, program, withIcon));
       const fs::path list = folders.ConfigHome / "mimeapps.list";
       const auto current = ReadFile(list);
       if (!current && errno != ENOENT)

@@ -325,12 +325,11 @@ TEST(DesktopExecValue, EveryPathComesBackAsOneArgument)
 }
 
 // The desktop's own launcher runs the program from a folder whose name is
-// made of everything a command line could stumble over. Percent signs are
-// left to the table above: GLib looks for the program before it undoes the
-// "%%" escape, so it refuses such an entry, however it is written.
+// made of everything a command line could stumble over.
 TEST_F(RegisterFileTypeXdg, LauncherStartsProgramWithOddPathAndTheDocument)
 {
-  for (const std::string folder : {"we \"ird\" it's $HOME `id` \\back;slash", "new\nline\tand tab"}) {
+  for (const std::string folder :
+       {"we \"ird\" it's $HOME `id` \\back;slash", "new\nline\tand tab", "100% sure %f %%"}) {
     SCOPED_TRACE(folder);
     const fs::path program = Root / folder / "Tovrell $1 (x)";
     fs::create_directories(program.parent_path());
@@ -352,7 +351,14 @@ TEST_F(RegisterFileTypeXdg, LauncherStartsProgramWithOddPathAndTheDocument)
     ASSERT_EQ(launch.Status, 0) << launch.Output;
     for (int i = 0; i < 500 && !fs::exists(argvFile); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ReadText(argvFile), program.string() + '\0' + document + '\0');
+    // A path with a percent sign is started through a link: GLib would
+    // refuse it in the entry (see StartablePath).
+    const bool linked = folder.find('%') != std::string::npos;
+    const fs::path started = linked ? Folders.DataHome / "tovrell/Tovrell" : program;
+    EXPECT_EQ(ReadText(argvFile), started.string() + '\0' + document + '\0');
+    if (linked) {
+      EXPECT_EQ(fs::read_symlink(started), program);
+    }
   }
 }
 
