@@ -55,6 +55,8 @@ void WriteAll(int fd, std::string_view data, const fs::path& path)
         continue;
       Fail("Cannot create file", path, errno);
     }
+    if (count == 0)
+      Fail("Cannot create file", path, ENOSPC);
     data.remove_prefix(static_cast<std::size_t>(count));
   }
 }
@@ -380,7 +382,7 @@ void RegisterFileType(const TXdgFolders& folders, const std::string& extension,
       WriteFileIfChanged(folders.DataHome / "icons/hicolor/scalable/apps" /
                              (std::string(TovrellIconName) + ".svg"),
                          TovrellIconSvg);
-    mimeChanged = WriteFileIfChanged(mimeFolder / "packages" / (std::string(TovrellIconName) + ".xml"),
+    mimeChanged = WriteFileIfChanged(mimeFolder / "packages/tovrell.xml",
                                      MimePackage(extension, description, withIcon));
     if (!command.empty()) {
       const fs::path program = StartablePath(fs::absolute(command), folders.DataHome);
