@@ -130,6 +130,8 @@ TSkinFontDialog::TExecHook TSkinFontDialog::SetExecHook(TExecHook hook) {
 
 bool TSkinFontDialog::Execute() {
   load(Font);
+  // Every showing starts at the face, not where the last one was left.
+  face_->setFocus(Qt::OtherFocusReason);
   const int result = ExecHook() ? ExecHook()(*this) : exec();
   if (result != QDialog::Accepted) return false;
   Font = editedFont();

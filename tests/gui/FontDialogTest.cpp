@@ -72,6 +72,18 @@ TEST_F(WindowTest, ConfirmedFontDialogChangesOnlyItsBlock) {
   EXPECT_GT(wide.second - wide.first, narrow.second - narrow.first);
 }
 
+TEST_F(WindowTest, FontDialogStartsAtTheFaceEveryTime) {
+  QStringList focused;
+  ScriptedFontDialog script([&](TSkinFontDialog& dialog) {
+    focused << dialog.focusWidget()->objectName();
+    dialog.sizeBox()->setFocus();
+    return int(QDialog::Rejected);
+  });
+  click(1);
+  click(19);
+  EXPECT_EQ(focused, (QStringList{"FaceBox", "FaceBox"}));
+}
+
 TEST_F(WindowTest, FontDialogOffersFaceCharsetColourSizeStylesAndSample) {
   TSkinFontDialog* dialog = form->bsSkinFontDialog1;
   EXPECT_EQ(dialog->objectName(), QStringLiteral("bsSkinFontDialog1"));
