@@ -158,7 +158,9 @@ TDocument MakeTestDocument() {
 void ExpectImageOnPage(const QImage& page, int dpi, const QImage& printImage,
                        const QRectF& expectedPt) {
   ASSERT_FALSE(page.isNull());
-  const double tolerance = 2.5;  // raster pixels: rounding at both ends
+  // pdftoppm places an upscaled image up to a pixel and a half off; a point
+  // still tells a misplaced envelope from a right one by far.
+  const double tolerance = std::max(2.5, dpi / 72.0);
   const double xScale = expectedPt.width() / printImage.width();
   const double yScale = expectedPt.height() / printImage.height();
   const double toRaster = dpi / 72.0;

@@ -57,7 +57,7 @@ TDocument MakeTestDocument();
 
 // Checks that the page shows `printImage` stretched over `expectedPt` (in
 // points from the page's top left corner): the outline and the known text
-// where the image puts them, within a pixel or two of the raster.
+// where the image puts them, within a point or so.
 void ExpectImageOnPage(const QImage& page, int dpi, const QImage& printImage,
                        const QRectF& expectedPt);
 

@@ -1,0 +1,44 @@
+// Printers installed but none of them the default: the print command stops
+// before its dialog with the error for the window's guard.
+
+#include "PrintTestSupport.h"
+
+#include "PrintEnvelope.h"
+#include "PrintSetupDialog.h"
+#include "Printing.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QWidget>
+
+namespace {
+
+TEST(PrintWithoutDefaultPrinter, FailsBeforeTheDialogAndPrintsNothing) {
+  REQUIRE_SANDBOX();
+  ASSERT_FALSE(Sandbox().Queues.isEmpty());
+  ASSERT_TRUE(Sandbox().DefaultQueue.isEmpty());
+  bool dialogShown = false, messageShown = false;
+  TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
+    dialogShown = true;
+    dialog.okButton()->click();
+  };
+  ShowPrintMessage = [&](QWidget*, const QString&) { messageShown = true; };
+  const int jobsBefore = CompletedJobCount();
+  QWidget window;
+  try {
+    PrintEnvelope(&window, MakeTestDocument(), {});
+    FAIL() << "printed without a default printer";
+  } catch (const EPrinter& e) {
+    EXPECT_STREQ(e.what(), "There is no default printer currently selected");
+  }
+  EXPECT_FALSE(dialogShown);
+  EXPECT_FALSE(messageShown);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  for (const QString& queue : Sandbox().Queues)
+    EXPECT_EQ(WaitForNewPdfs(queue, {}), QStringList()) << queue.toStdString();
+  EXPECT_EQ(CompletedJobCount(), jobsBefore);
+  TPrintSetupDialog::TestAnswer = nullptr;
+  ShowPrintMessage = nullptr;
+}
+
+}  // namespace
