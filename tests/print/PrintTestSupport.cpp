@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "DocumentFile.h"
+
 #include <cups/cups.h>
 
 #include <cstdlib>
@@ -188,6 +190,39 @@ void ExpectImageOnPage(const QImage& page, int dpi, const QImage& printImage,
 QRectF EnvelopeOnPrintableArea(const QRectF& printablePt) {
   const double height = printablePt.height();
   return QRectF(printablePt.topLeft(), QSizeF(height * 598.0 / 1101.0, height));
+}
+
+bool HaveCli() {
+#ifdef TOVRELL_CLI
+  return true;
+#else
+  return false;
+#endif
+}
+
+TCliRun RunCli(const QStringList& args) {
+  TCliRun run;
+#ifdef TOVRELL_CLI
+  QProcess cli;
+  cli.start(QStringLiteral(TOVRELL_CLI), args);
+  if (!cli.waitForFinished(60'000)) {
+    ADD_FAILURE() << "tovrell-cli did not finish";
+    return run;
+  }
+  run.ExitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+  run.Output = QString::fromUtf8(cli.readAllStandardOutput());
+  run.Errors = QString::fromUtf8(cli.readAllStandardError());
+#else
+  (void)args;
+#endif
+  return run;
+}
+
+QString SaveTestDocument(const QString& folder) {
+  const QString path = QDir(folder).filePath(QStringLiteral("letter.tvl"));
+  const TDocument doc = MakeTestDocument();
+  WriteDocumentFile(std::filesystem::path(QFile::encodeName(path).toStdString()), doc.Blocks, doc.Picture);
+  return path;
 }
 
 int main(int argc, char** argv) {

@@ -61,6 +61,22 @@ TDocument MakeTestDocument();
 void ExpectImageOnPage(const QImage& page, int dpi, const QImage& printImage,
                        const QRectF& expectedPt);
 
+// tovrell-cli, run with the tests' environment (and so their scheduler).
+struct TCliRun {
+  int ExitCode = -1;
+  QString Output, Errors;
+};
+bool HaveCli();
+TCliRun RunCli(const QStringList& args);
+
+#define REQUIRE_CLI()                                                  \
+  do {                                                                 \
+    if (!HaveCli()) GTEST_SKIP() << "tovrell-cli is not built";        \
+  } while (false)
+
+// Saves MakeTestDocument() as a .tvl file in `folder` and returns its path.
+QString SaveTestDocument(const QString& folder);
+
 // The rectangle the envelope must take on a page whose printable area is
 // `printablePt`, when the area is relatively wider than the envelope (the
 // ordinary portrait and landscape pages): its whole height, 598/1101 of it wide.

@@ -159,4 +159,40 @@ TEST(PrintBitmap, ShowsTheBusyCursorOnlyWhilePrinting) {
   EXPECT_TRUE(QFile::exists(print.path));
 }
 
+TEST(RenderPdf, WritesThePageAPrintProduces) {
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const QString document = SaveTestDocument(folder.path());
+  const QImage expected = MakePrintImage(MakeTestDocument(), {});
+  const struct {
+    QStringList options;
+    QSizeF pagePt;
+  } cases[] = {
+      {{}, {595, 842}},
+      {{QStringLiteral("--page"), QStringLiteral("letter")}, {612, 792}},
+      {{QStringLiteral("--page"), QStringLiteral("A5")}, {420, 595}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.join(u' ').toStdString());
+    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
+    const TCliRun run = RunCli(QStringList{QStringLiteral("render"), document, pdf} + c.options);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    const QImage page = RasterizePdf(pdf, 150);
+    EXPECT_NEAR(page.width(), c.pagePt.width() * 150 / 72, 1);
+    EXPECT_NEAR(page.height(), c.pagePt.height() * 150 / 72, 1);
+    ExpectImageOnPage(page, 150, expected, EnvelopeOnPrintableArea(QRectF(QPointF(0, 0), c.pagePt)));
+  }
+}
+
+TEST(RenderPdf, RefusesAnUnknownPageSizeAndLeavesNoFile) {
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
+  const TCliRun run = RunCli({QStringLiteral("render"), SaveTestDocument(folder.path()), pdf,
+                              QStringLiteral("--page"), QStringLiteral("Napkin")});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("unknown page size Napkin"))) << run.Errors.toStdString();
+  EXPECT_FALSE(QFile::exists(pdf));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
@@ -39,6 +40,22 @@ TEST(PrintWithoutDefaultPrinter, FailsBeforeTheDialogAndPrintsNothing) {
   EXPECT_EQ(CompletedJobCount(), jobsBefore);
   TPrintSetupDialog::TestAnswer = nullptr;
   ShowPrintMessage = nullptr;
+}
+
+TEST(PrintWithoutDefaultPrinter, TheCommandLineNeedsANamedPrinter) {
+  REQUIRE_SANDBOX();
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const QString document = SaveTestDocument(folder.path());
+  const TCliRun unnamed = RunCli({QStringLiteral("print"), document});
+  EXPECT_EQ(unnamed.ExitCode, 1);
+  EXPECT_TRUE(unnamed.Errors.contains(QStringLiteral("There is no default printer currently selected")))
+      << unnamed.Errors.toStdString();
+
+  const QString queue = Sandbox().Queues.first();
+  const TCliRun named = RunCli({QStringLiteral("print"), document, QStringLiteral("--printer"), queue});
+  EXPECT_EQ(named.ExitCode, 0) << named.Errors.toStdString();
+  EXPECT_EQ(WaitForNewPdfs(queue, {}).size(), 1);
 }
 
 }  // namespace

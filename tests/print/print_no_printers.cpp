@@ -8,6 +8,7 @@
 #include "Printing.h"
 
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
@@ -34,6 +35,16 @@ TEST(PrintWithoutPrinters, ShowsTheMessageInsteadOfTheDialog) {
   EXPECT_EQ(CompletedJobCount(), 0);
   TPrintSetupDialog::TestAnswer = nullptr;
   ShowPrintMessage = nullptr;
+}
+
+TEST(PrintWithoutPrinters, TheCommandLineSaysSo) {
+  REQUIRE_SANDBOX();
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const TCliRun run = RunCli({QStringLiteral("print"), SaveTestDocument(folder.path())});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("There are no printers in your system!"))) << run.Errors.toStdString();
+  EXPECT_EQ(CompletedJobCount(), 0);
 }
 
 }  // namespace

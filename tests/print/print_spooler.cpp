@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
@@ -140,6 +141,41 @@ TEST_F(PrintThroughSpooler, APrinterRefusingJobsGivesTheSpoolersReason) {
     EXPECT_NE(std::string(e.what()).find("not accepting jobs"), std::string::npos) << e.what();
   }
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PrintThroughSpooler, TheCommandLinePrintsOnTheDefaultOrTheNamedPrinter) {
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const QString document = SaveTestDocument(folder.path());
+  const QImage expected = MakePrintImage(doc, {});
+  const struct {
+    QStringList options;
+    QString queue;
+    QRectF printable;
+  } cases[] = {
+      {{}, first, A4FullPage},
+      {{QStringLiteral("--printer"), second}, second, A4WithMargins},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue.toStdString());
+    const QStringList before = PdfsOf(c.queue);
+    const TCliRun run = RunCli(QStringList{QStringLiteral("print"), document} + c.options);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    const QStringList pdfs = WaitForNewPdfs(c.queue, before);
+    ASSERT_EQ(pdfs.size(), 1);
+    ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, expected, EnvelopeOnPrintableArea(c.printable));
+  }
+}
+
+TEST_F(PrintThroughSpooler, TheCommandLineRefusesAnUnknownPrinter) {
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const int jobsBefore = CompletedJobCount();
+  const TCliRun run = RunCli({QStringLiteral("print"), SaveTestDocument(folder.path()),
+                              QStringLiteral("--printer"), QStringLiteral("NoSuchPrinter")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("Printer selected is not valid"))) << run.Errors.toStdString();
+  EXPECT_EQ(CompletedJobCount(), jobsBefore);
 }
 
 }  // namespace
