@@ -8,6 +8,7 @@
 #include "Printing.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -25,6 +26,8 @@ TEST(PrintWithoutDefaultPrinter, FailsBeforeTheDialogAndPrintsNothing) {
   };
   ShowPrintMessage = [&](QWidget*, const QString&) { messageShown = true; };
   const int jobsBefore = CompletedJobCount();
+  QHash<QString, QStringList> before;
+  for (const QString& queue : Sandbox().Queues) before[queue] = PdfsOf(queue);
   QWidget window;
   try {
     PrintEnvelope(&window, MakeTestDocument(), {});
@@ -36,7 +39,7 @@ TEST(PrintWithoutDefaultPrinter, FailsBeforeTheDialogAndPrintsNothing) {
   EXPECT_FALSE(messageShown);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   for (const QString& queue : Sandbox().Queues)
-    EXPECT_EQ(WaitForNewPdfs(queue, {}), QStringList()) << queue.toStdString();
+    EXPECT_EQ(WaitForNewPdfs(queue, before[queue]), QStringList()) << queue.toStdString();
   EXPECT_EQ(CompletedJobCount(), jobsBefore);
   TPrintSetupDialog::TestAnswer = nullptr;
   ShowPrintMessage = nullptr;
@@ -53,9 +56,10 @@ TEST(PrintWithoutDefaultPrinter, TheCommandLineNeedsANamedPrinter) {
       << unnamed.Errors.toStdString();
 
   const QString queue = Sandbox().Queues.first();
+  const QStringList before = PdfsOf(queue);
   const TCliRun named = RunCli({QStringLiteral("print"), document, QStringLiteral("--printer"), queue});
   EXPECT_EQ(named.ExitCode, 0) << named.Errors.toStdString();
-  EXPECT_EQ(WaitForNewPdfs(queue, {}).size(), 1);
+  EXPECT_EQ(WaitForNewPdfs(queue, before).size(), 1);
 }
 
 }  // namespace
