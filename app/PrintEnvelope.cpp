@@ -27,7 +27,7 @@ void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& mem
     ShowMessage(parent, QString::fromLatin1(NoPrintersText));
     return;
   }
-  DefaultPrinterName();
+  DefaultPrinterName();  // printers, but none the default: fails before the dialog
   if (!dialog.Execute()) return;
   PrintBitmap(dialog.printer(), image, 100);
 }
