@@ -8,7 +8,9 @@
 #include "PrintSetupDialog.h"
 #include "Printing.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -121,6 +123,20 @@ TEST_F(PrintThroughSpooler, CancelPrintsNothingAndPutsBackPrinterAndProperties) 
   EXPECT_EQ(CompletedJobCount(), jobsBefore);
   EXPECT_EQ(WaitForNewPdfs(first, firstBefore), QStringList());
   EXPECT_EQ(WaitForNewPdfs(second, secondBefore), QStringList());
+}
+
+TEST_F(PrintThroughSpooler, WithoutTheTestHookTheDialogRunsModally) {
+  const int jobsBefore = CompletedJobCount();
+  QString shownTitle;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TPrintSetupDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "no modal print-setup dialog";
+    shownTitle = dialog->windowTitle();
+    dialog->cancelButton()->click();
+  });
+  PrintEnvelope(&window, doc, {});
+  EXPECT_EQ(shownTitle, QStringLiteral("Print setup"));
+  EXPECT_EQ(CompletedJobCount(), jobsBefore);
 }
 
 TEST_F(PrintThroughSpooler, APrinterRefusingJobsGivesTheSpoolersReason) {
