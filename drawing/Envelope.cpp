@@ -2,11 +2,18 @@
 
 #include "CodePage.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPaintDevice>
+#include <QPen>
+#include <QPolygon>
+#include <QGlyphRun>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -36,20 +43,11 @@ constexpr int DotPeriod = 6;
 
 // The pixels of one pen line, stepped along its major axis from `from` up to
 // but not including `to`, as the platform draws lines.
-void AppendLine(QPoint from, QPoint to, Stroke stroke, std::vector<QRect>& pixels) {
+void AppendLine(QPoint from, QPoint to, Stroke stroke, QPolygon& pixels) {
   const int dx = to.x() - from.x();
   const int dy = to.y() - from.y();
   const int steps = std::max(std::abs(dx), std::abs(dy));
   if (steps == 0) return;
-  if (stroke == Stroke::Solid && dx == 0) {
-    // A solid straight run is one rectangle; the end point stays out.
-    pixels.emplace_back(from.x(), dy > 0 ? from.y() : to.y() + 1, 1, steps);
-    return;
-  }
-  if (stroke == Stroke::Solid && dy == 0) {
-    pixels.emplace_back(dx > 0 ? from.x() : to.x() + 1, from.y(), steps, 1);
-    return;
-  }
   for (int t = 0; t < steps; ++t) {
     if (stroke == Stroke::Dotted && t % DotPeriod >= DotOn) continue;
     // The minor coordinate rounded half away from the start.
@@ -59,23 +57,56 @@ void AppendLine(QPoint from, QPoint to, Stroke stroke, std::vector<QRect>& pixel
     };
     const int x = from.x() + (std::abs(dx) == steps ? (dx < 0 ? -t : t) : minor(dx));
     const int y = from.y() + (std::abs(dy) == steps ? (dy < 0 ? -t : t) : minor(dy));
-    pixels.emplace_back(x, y, 1, 1);
+    pixels.append(QPoint(x, y));
   }
 }
 
-std::vector<QRect> BuildOutline() {
-  std::vector<QRect> pixels;
+QPolygon BuildOutline() {
+  QPolygon pixels;
   QPoint at = OutlineStart;
   for (const OutlineStep& step : OutlinePath) {
     AppendLine(at, step.to, step.stroke, pixels);
     at = step.to;
   }
+  // In scan order, the raster engine blends the pixels about ten times faster
+  // than in path order.
+  std::sort(pixels.begin(), pixels.end(),
+            [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+  pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
   return pixels;
 }
 
-const std::vector<QRect>& OutlinePixels() {
-  static const std::vector<QRect> pixels = BuildOutline();
+const QPolygon& OutlinePixels() {
+  static const QPolygon pixels = BuildOutline();
   return pixels;
+}
+
+const std::vector<QRect>& OutlinePixelRects() {
+  static const std::vector<QRect> rects = [] {
+    std::vector<QRect> r;
+    for (const QPoint& p : OutlinePixels()) r.emplace_back(p, QSize(1, 1));
+    return r;
+  }();
+  return rects;
+}
+
+void DrawOutline(QPainter& painter) {
+  // Where surface pixels are device pixels a one-pixel pen draws them
+  // cheaply; on a scaled surface each one is a filled square so the outline
+  // scales with everything else.
+  if (painter.deviceTransform().type() <= QTransform::TxTranslate &&
+      painter.deviceTransform().dx() == std::floor(painter.deviceTransform().dx()) &&
+      painter.deviceTransform().dy() == std::floor(painter.deviceTransform().dy())) {
+    painter.setPen(QPen(Qt::black, 0));  // cosmetic: one device pixel per point
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPoints(OutlinePixels());
+  } else {
+    const std::vector<QRect>& rects = OutlinePixelRects();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRects(rects.data(), static_cast<int>(rects.size()));
+    painter.setBrush(Qt::NoBrush);
+  }
 }
 
 QRect SurfaceRect(const QPainter& painter) {
@@ -86,12 +117,56 @@ QRect SurfaceRect(const QPainter& painter) {
   return painter.combinedTransform().inverted().mapRect(deviceRect).toAlignedRect();
 }
 
-void DrawText(QPainter& painter, const QFontMetrics& metrics, std::int32_t align, int surfaceWidth, int top,
-              const QString& text) {
+// Texts laid out once and kept: a repaint redraws all ten blocks while an
+// edit changes at most one, and laying a text out costs more than drawing it.
+class TextLayouts {
+public:
+  struct Entry {
+    QList<QGlyphRun> glyphs;
+    int width = 0;
+  };
+
+  const Entry& get(const QString& fontKey, const QFont& font, QPaintDevice* device, const QFontMetrics& metrics,
+                   const QString& text) {
+    const QString key = fontKey + QChar(0) + text;
+    auto it = entries_.find(key);
+    if (it != entries_.end()) return it->second;
+    if (entries_.size() >= MaxEntries) entries_.clear();
+    Entry entry;
+    entry.width = metrics.horizontalAdvance(text);
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    entry.glyphs = layout.glyphRuns();
+    return entries_.emplace(key, std::move(entry)).first->second;
+  }
+
+  void clear() { entries_.clear(); }
+
+private:
+  static constexpr std::size_t MaxEntries = 256;
+  std::unordered_map<QString, Entry> entries_;
+};
+
+TextLayouts& Layouts() {
+  thread_local TextLayouts layouts;
+  // The glyph runs hold font engines, which must go before the application.
+  static const bool releasedAtExit = [] {
+    qAddPostRoutine([] { Layouts().clear(); });
+    return true;
+  }();
+  (void)releasedAtExit;
+  return layouts;
+}
+
+void DrawText(QPainter& painter, const QString& fontKey, const QFontMetrics& metrics, std::int32_t align,
+              int surfaceWidth, int top, const QString& text) {
   if (text.isEmpty()) return;
-  const int x = BlockTextX(align, surfaceWidth, metrics.horizontalAdvance(text));
-  // The text's top-left corner is at (x, top); Qt places text by its baseline.
-  painter.drawText(QPoint(x, top + metrics.ascent()), text);
+  const TextLayouts::Entry& entry = Layouts().get(fontKey, painter.font(), painter.device(), metrics, text);
+  const int x = BlockTextX(align, surfaceWidth, entry.width);
+  for (const QGlyphRun& run : entry.glyphs) painter.drawGlyphRun(QPointF(x, top), run);
 }
 
 }  // namespace
@@ -116,11 +191,7 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
 
   painter.fillRect(SurfaceRect(painter), Qt::white);
 
-  const std::vector<QRect>& outline = OutlinePixels();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::black);
-  painter.drawRects(outline.data(), static_cast<int>(outline.size()));
-  painter.setBrush(Qt::NoBrush);
+  DrawOutline(painter);
 
   if (doc.PictureLoaded && !doc.Picture.empty()) {
     const QImage picture = PictureAsImage(doc.Picture);
@@ -134,15 +205,17 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
     painter.setFont(surfaceFont.toQFont());
     painter.setPen(surfaceFont.color());
     const QFontMetrics metrics = painter.fontMetrics();
+    const QPaintDevice* device = painter.device();
+    const QString fontKey = painter.font().key() + QString::number(device ? device->logicalDpiX() : 0);
     if (k < BlockCount) {
-      DrawText(painter, metrics, block.Align, surfaceWidth, block.Top,
+      DrawText(painter, fontKey, metrics, block.Align, surfaceWidth, block.Top,
                QString::fromStdString(Cp1251ToUtf8(block.Text.view())));
       continue;
     }
     // Every memo line keeps its row, an empty one too.
     const int lineHeight = metrics.height();
     for (int i = 0; i < memoLines.size(); ++i)
-      DrawText(painter, metrics, block.Align, surfaceWidth, block.Top + MemoTopOffset + i * lineHeight,
+      DrawText(painter, fontKey, metrics, block.Align, surfaceWidth, block.Top + MemoTopOffset + i * lineHeight,
                memoLines[i]);
   }
   painter.restore();

@@ -350,6 +350,30 @@ TEST(Envelope, LaterBlocksAreDrawnOverEarlierOnes) {
   }
 }
 
+TEST(Envelope, UnderlineAndStrikeOutAreDrawn) {
+  struct Case {
+    bool underline, strikeOut;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    TDocument doc = NewDocument();
+    TTextBlock& block = doc.Blocks[8];
+    SetFont(block, -30, Red);
+    block.Font.Underline = c.underline;
+    block.Font.StrikeOut = c.strikeOut;
+    SetText(block, "HH HH");
+    block.Top = 400;
+    QImage image = Render(doc);
+    const QFontMetrics metrics = MetricsOf(block.Font, image);
+    const int baseline = 400 + metrics.ascent();
+    // Capitals have no descenders: only an underline inks below the baseline,
+    // and only a line through the text inks the gap between the words.
+    EXPECT_EQ(RowsHaveInk(image, baseline, 400 + metrics.height()), c.underline);
+    const int space = BlockTextX(AlignCenter, 597, metrics.horizontalAdvance("HH HH")) +
+                      metrics.horizontalAdvance("HH") + metrics.horizontalAdvance(' ') / 2;
+    EXPECT_EQ(InkColumns(image, 400, baseline, space, space + 1).has_value(), c.strikeOut);
+  }
+}
+
 TEST(Envelope, UnknownAlignmentDrawsLeftAligned) {
   TDocument doc = NewDocument();
   TTextBlock& block = doc.Blocks[1];
