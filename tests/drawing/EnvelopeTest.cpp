@@ -153,6 +153,30 @@ TEST(Envelope, PrintSurfaceHasTheSameOutline) {
   for (int x = 0; x < 598; ++x) EXPECT_EQ(print.pixel(x, 1100), White) << x;
 }
 
+TEST(Envelope, OutlineFollowsThePaintersTransform) {
+  const QImage plain = Render(NewDocument());
+  // Moved: the same pixels, shifted.
+  QImage moved(PreviewSurfaceSize + QSize(10, 5), QImage::Format_RGB32);
+  moved.fill(Qt::green);
+  {
+    QPainter painter(&moved);
+    painter.translate(10, 5);
+    TFont surfaceFont;
+    DrawEnvelope(painter, 597, {}, NewDocument(), surfaceFont);
+  }
+  EXPECT_EQ(moved.copy(QRect(QPoint(10, 5), PreviewSurfaceSize)), plain);
+  // Scaled: every surface pixel becomes a 2 x 2 square.
+  QImage scaled(PreviewSurfaceSize * 2, QImage::Format_RGB32);
+  {
+    QPainter painter(&scaled);
+    painter.scale(2, 2);
+    TFont surfaceFont;
+    DrawEnvelope(painter, 597, {}, NewDocument(), surfaceFont);
+  }
+  EXPECT_EQ(scaled.scaled(PreviewSurfaceSize), plain);
+  EXPECT_EQ(scaled.pixel(2 * 56 + 1, 2 * 300 + 1), Black);
+}
+
 TEST(Envelope, FillsOnlyThePaintersClipRectangle) {
   QImage image(PreviewSurfaceSize, QImage::Format_RGB32);
   image.fill(Qt::green);
