@@ -28,7 +28,8 @@ struct Fixture {
       block.Align = 1 + k % 3;
       block.Top = 100 + 40 * k;
       block.Font.Name.assign(faces[k % 5]);
-      block.Font.Size = 8 + 2 * k;
+      // Sizes an envelope uses (8 to 14 points), so every line fits the face.
+      block.Font.Size = 8 + 2 * (k % 4);
       block.Font.Bold = k % 2;
       block.Font.Italic = k % 3 == 0;
       block.Font.Color = 0x00102030 * k;
