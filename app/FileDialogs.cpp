@@ -1,0 +1,243 @@
+#include "FileDialogs.h"
+
+#include "BitmapFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace {
+
+const QString DocumentSuffix = QStringLiteral("tvl");
+
+// Beyond this many answers that would not close the dialog, a test hook is
+// taken to have cancelled it rather than looping for ever.
+constexpr int MaxHookAttempts = 100;
+
+struct Settings {
+  const char* component;
+  const char* title;
+  const char* filter;
+};
+
+Settings settingsFor(FileDialogKind kind) {
+  switch (kind) {
+  case FileDialogKind::OpenDocument: return {"bsSkinOpenDialog1", "Open file", DocumentFilter};
+  case FileDialogKind::SaveDocument: return {"bsSkinSaveDialog1", "Save file", DocumentFilter};
+  case FileDialogKind::OpenPicture: break;
+  }
+  return {"bsSkinOpenPictureDialog1", "Open picture", PictureFilter};
+}
+
+// Whatever Qt or the bitmap reader can make of the file, or a null image:
+// a preview never stops the dialog.
+QImage previewImage(const QString& path) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+  try {
+    const TPicture picture = LoadBitmapFile(path);
+    if (!picture.empty())
+      return QImage(picture.Pixels.data(), picture.Width, picture.Height, 3 * picture.Width,
+                    QImage::Format_BGR888)
+          .copy();
+  } catch (const std::exception&) {
+    // Not a bitmap (an icon, say): Qt's readers may still know it.
+  }
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  return reader.read();
+}
+
+// Qt's file dialog with the component's rules: the save dialog's extension
+// rule, and the picture dialog's preview beside the file list.
+class TFileDialogWindow final : public QFileDialog {
+public:
+  TFileDialogWindow(QWidget* parent, const DialogRequest& request, const TFileDialogComponent& component)
+      : QFileDialog(parent, request.title, request.folder), component_(component) {
+    setObjectName(request.component);
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(request.kind == FileDialogKind::SaveDocument ? AcceptSave : AcceptOpen);
+    setFileMode(request.mustExist ? ExistingFile : AnyFile);
+    if (request.kind == FileDialogKind::SaveDocument) setOption(QFileDialog::DontConfirmOverwrite);
+    setNameFilters(request.nameFilters);
+    selectNameFilter(request.selectedNameFilter);
+    nameEdit_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (request.preview) addPreview();
+    if (!request.fileName.isEmpty()) {
+      selectFile(request.fileName);
+      showPreview(QDir(request.folder).filePath(request.fileName));
+    }
+  }
+
+  QString chosen() const { return chosen_; }
+
+  // The name box decides: the component's rules turn it into the chosen
+  // path (for the save dialog: the extension rule, and an existing file is
+  // replaced without a question). A folder's name opens the folder.
+  void accept() override {
+    const QString folder = directory().absolutePath();
+    const QString typed = nameEdit_ ? nameEdit_->text() : selectedFiles().value(0);
+    if (!typed.trimmed().isEmpty()) {
+      const QFileInfo asTyped(QDir(folder).absoluteFilePath(typed));
+      if (asTyped.isDir()) {
+        setDirectory(asTyped.absoluteFilePath());
+        if (nameEdit_) nameEdit_->clear();
+        return;
+      }
+      if (const auto path = component_.acceptedPath(typed, folder)) {
+        chosen_ = *path;
+        QDialog::accept();
+        return;
+      }
+    }
+    // An empty name keeps the save dialog open; an open dialog leaves the
+    // rest to Qt, which tells the user when the file does not exist.
+    if (component_.kind() == FileDialogKind::SaveDocument) return;
+    const QStringList files = selectedFiles();
+    QFileDialog::accept();
+    if (result() == Accepted && !files.isEmpty()) chosen_ = files[0];
+  }
+
+private:
+  void addPreview() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid) return;
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("picturePreviewArea"));
+    area->setMinimumSize(200, 200);
+    area->setAlignment(Qt::AlignCenter);
+    preview_ = new QLabel(area);
+    preview_->setObjectName(QStringLiteral("picturePreview"));
+    preview_->setScaledContents(false);
+    area->setWidget(preview_);
+    area->setWidgetResizable(false);
+    // Row 1 holds the file list; the preview goes to its right.
+    grid->addWidget(area, 1, grid->columnCount());
+    connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { showPreview(path); });
+  }
+
+  void showPreview(const QString& path) {
+    if (!preview_) return;
+    const QImage image = previewImage(path);
+    if (image.isNull()) {
+      preview_->clear();
+      preview_->resize(0, 0);
+      return;
+    }
+    // Shown at its own size; the scroll area shows the rest of a large one.
+    preview_->setPixmap(QPixmap::fromImage(image));
+    preview_->resize(image.size());
+  }
+
+  const TFileDialogComponent& component_;
+  QLineEdit* nameEdit_ = nullptr;
+  QLabel* preview_ = nullptr;
+  QString chosen_;
+};
+
+}  // namespace
+
+QStringList NameFiltersFromPairs(const QString& pairs) {
+  const QStringList parts = pairs.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString caption = parts[i].trimmed();
+    const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    // Qt reads the patterns from the parentheses at the end of the caption.
+    static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)$"));
+    caption.remove(trailingPatterns);
+    filters.append(QStringLiteral("%1 (%2)").arg(caption, patterns));
+  }
+  return filters;
+}
+
+QString WithDocumentExtension(const QString& name) {
+  if (QFileInfo(name).suffix().compare(DocumentSuffix, Qt::CaseInsensitive) == 0) return name;
+  return name + QLatin1Char('.') + DocumentSuffix;
+}
+
+QString InitialDialogFolder(const QString& programFolder) {
+  const QFileInfo program(programFolder);
+  if (program.isDir() && program.isWritable()) return program.absoluteFilePath();
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
+QString InitialDialogFolder() { return InitialDialogFolder(QCoreApplication::applicationDirPath()); }
+
+TFileDialogComponent::TFileDialogComponent(FileDialogKind kind, QObject* parent)
+    : QObject(parent), kind_(kind) {
+  setObjectName(QString::fromLatin1(settingsFor(kind).component));
+}
+
+void TFileDialogComponent::setFileName(const QString& path) {
+  fileName_ = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+DialogRequest TFileDialogComponent::request() const {
+  const Settings settings = settingsFor(kind_);
+  DialogRequest r;
+  r.kind = kind_;
+  r.component = QString::fromLatin1(settings.component);
+  r.title = QString::fromLatin1(settings.title);
+  if (fileName_.isEmpty()) {
+    r.folder = InitialDialogFolder();
+  } else {
+    const QFileInfo remembered(fileName_);
+    r.folder = remembered.absolutePath();
+    r.fileName = remembered.fileName();
+  }
+  r.nameFilters = NameFiltersFromPairs(QString::fromLatin1(settings.filter));
+  r.selectedNameFilter = r.nameFilters.value(0);
+  r.mustExist = kind_ != FileDialogKind::SaveDocument;
+  r.preview = kind_ == FileDialogKind::OpenPicture;
+  return r;
+}
+
+std::optional<QString> TFileDialogComponent::acceptedPath(const QString& typed, const QString& folder) const {
+  if (typed.trimmed().isEmpty()) return std::nullopt;
+  QFileInfo path(QDir(folder).absoluteFilePath(typed));
+  if (kind_ == FileDialogKind::SaveDocument)
+    path.setFile(path.absolutePath() + QLatin1Char('/') + WithDocumentExtension(path.fileName()));
+  if (path.isDir()) return std::nullopt;
+  if (kind_ != FileDialogKind::SaveDocument && !path.isFile()) return std::nullopt;
+  return QDir::cleanPath(path.absoluteFilePath());
+}
+
+bool TFileDialogComponent::execute(QWidget* parent) {
+  if (!parent) parent = qobject_cast<QWidget*>(this->parent());
+  const DialogRequest r = request();
+  if (TestHook) {
+    for (int attempt = 0; attempt < MaxHookAttempts; ++attempt) {
+      const std::optional<QString> answer = TestHook(r);
+      if (!answer) return false;
+      if (const auto path = acceptedPath(*answer, r.folder)) {
+        fileName_ = *path;
+        return true;
+      }
+    }
+    return false;
+  }
+  return executeDialog(parent, r);
+}
+
+bool TFileDialogComponent::executeDialog(QWidget* parent, const DialogRequest& r) {
+  TFileDialogWindow dialog(parent, r, *this);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const auto path = acceptedPath(dialog.chosen(), r.folder);
+  if (!path) return false;
+  fileName_ = *path;
+  return true;
+}

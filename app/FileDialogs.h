@@ -1,0 +1,90 @@
+#pragma once
+// The window's three file dialogs: open a document, save it, open a picture.
+// Each is a component that lives as long as the window, remembers the last
+// file confirmed in it and shows Qt's own (non-native) file dialog, so it
+// takes the application's style and behaves the same on every desktop.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// Filters in the form "Caption|*.a;*.b|Caption|*.c": caption and pattern
+// pairs, all separated by vertical bars.
+inline constexpr char DocumentFilter[] = "Tovrell|*.tvl";
+inline constexpr char PictureFilter[] =
+    "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
+
+// Caption|pattern pairs as Qt's name filters: "Tovrell (*.tvl)",
+// "All (*.bmp *.ico *.emf *.wmf)". A caption that already ends in its
+// patterns in parentheses is not given them twice.
+QStringList NameFiltersFromPairs(const QString& pairs);
+
+// The save dialog's rule: a name whose extension is not .tvl, in any case,
+// gets ".tvl" appended (letter -> letter.tvl, letter.TVL stays,
+// letter.txt -> letter.txt.tvl).
+QString WithDocumentExtension(const QString& name);
+
+// Where a dialog opens before any file was chosen in it: the program's own
+// folder, or the user's documents folder where the program's folder cannot
+// be written (an installed program).
+QString InitialDialogFolder(const QString& programFolder);
+QString InitialDialogFolder();
+
+enum class FileDialogKind { OpenDocument, SaveDocument, OpenPicture };
+
+// What a dialog shows when it opens.
+struct DialogRequest {
+  FileDialogKind kind = FileDialogKind::OpenDocument;
+  QString component;  // the component's name, e.g. "bsSkinOpenDialog1"
+  QString title;
+  QString folder;    // the folder it lists
+  QString fileName;  // the name filled in, without folder
+  QStringList nameFilters;
+  QString selectedNameFilter;
+  bool mustExist = true;
+  bool preview = false;
+};
+
+class TFileDialogComponent : public QObject {
+  Q_OBJECT
+
+public:
+  // Tests answer the dialogs through this instead of a modal loop: it gets
+  // what the dialog would show and returns the name typed (relative to the
+  // folder, or absolute), or nothing for Cancel. A name the dialog would
+  // not close on (empty; missing where the file must exist) is asked again.
+  using Answer = std::function<std::optional<QString>(const DialogRequest&)>;
+  static inline Answer TestHook;
+
+  // The component named bsSkinOpenDialog1, bsSkinSaveDialog1 or
+  // bsSkinOpenPictureDialog1, by kind.
+  explicit TFileDialogComponent(FileDialogKind kind, QObject* parent = nullptr);
+
+  // Shows the dialog modal over `parent` (the component's parent widget if
+  // null). True when a file was confirmed; fileName() then holds it.
+  bool execute(QWidget* parent = nullptr);
+
+  // The last file confirmed, as a full path; empty before any. A cancelled
+  // dialog keeps it.
+  QString fileName() const { return fileName_; }
+  void setFileName(const QString& path);
+
+  FileDialogKind kind() const { return kind_; }
+  DialogRequest request() const;
+
+  // The full path a name typed in `folder` stands for once the dialog's own
+  // rules are applied, or nothing while the dialog would stay open.
+  std::optional<QString> acceptedPath(const QString& typed, const QString& folder) const;
+
+private:
+  bool executeDialog(QWidget* parent, const DialogRequest& request);
+
+  const FileDialogKind kind_;
+  QString fileName_;
+};

@@ -1,0 +1,437 @@
+#include "FileDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// Sets the test hook for one test and takes it away again.
+class HookScope {
+public:
+  explicit HookScope(TFileDialogComponent::Answer answer) { TFileDialogComponent::TestHook = std::move(answer); }
+  ~HookScope() { TFileDialogComponent::TestHook = nullptr; }
+};
+
+// Answers the hook from a list, recording what each dialog showed.
+struct ScriptedAnswers {
+  std::vector<std::optional<QString>> answers;
+  std::vector<DialogRequest> seen;
+
+  TFileDialogComponent::Answer hook() {
+    return [this](const DialogRequest& r) -> std::optional<QString> {
+      seen.push_back(r);
+      if (seen.size() > answers.size()) return std::nullopt;
+      return answers[seen.size() - 1];
+    };
+  }
+};
+
+void touch(const QString& path, const QByteArray& bytes = "x") {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+TEST(SaveExtension, AppendsTvlUnlessTheNameEndsInItInAnyCase) {
+  const struct {
+    const char* typed;
+    const char* saved;
+  } cases[] = {
+      {"letter", "letter.tvl"},
+      {"letter.TVL", "letter.TVL"},
+      {"letter.tvl", "letter.tvl"},
+      {"Letter.TvL", "Letter.TvL"},
+      {"letter.txt", "letter.txt.tvl"},
+      {"letter.tvl.bak", "letter.tvl.bak.tvl"},
+      {"my letters.tvl", "my letters.tvl"},
+      {"dir.tvl/letter", "dir.tvl/letter.tvl"},
+      {"/home/u/letter", "/home/u/letter.tvl"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WithDocumentExtension(QString::fromUtf8(c.typed)), QString::fromUtf8(c.saved)) << c.typed;
+}
+
+TEST(Filters, CaptionPatternPairsBecomeQtNameFilters) {
+  EXPECT_EQ(NameFiltersFromPairs(QString::fromLatin1(DocumentFilter)), QStringList{"Tovrell (*.tvl)"});
+  EXPECT_EQ(NameFiltersFromPairs(QString::fromLatin1(PictureFilter)),
+            (QStringList{"All (*.bmp *.ico *.emf *.wmf)", "Bitmaps (*.bmp)", "Icons (*.ico)",
+                         "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)"}));
+}
+
+TEST(Components, CarryTheirNamesTitlesAndFilters) {
+  const QStringList document{"Tovrell (*.tvl)"};
+  const QStringList pictures = NameFiltersFromPairs(QString::fromLatin1(PictureFilter));
+  const struct {
+    FileDialogKind kind;
+    const char* name;
+    const char* title;
+    QStringList filters;
+    bool mustExist;
+    bool preview;
+  } cases[] = {
+      {FileDialogKind::OpenDocument, "bsSkinOpenDialog1", "Open file", document, true, false},
+      {FileDialogKind::SaveDocument, "bsSkinSaveDialog1", "Save file", document, false, false},
+      {FileDialogKind::OpenPicture, "bsSkinOpenPictureDialog1", "Open picture", pictures, true, true},
+  };
+  for (const auto& c : cases) {
+    const TFileDialogComponent component(c.kind);
+    const DialogRequest r = component.request();
+    EXPECT_EQ(component.objectName(), c.name);
+    EXPECT_EQ(r.component, c.name);
+    EXPECT_EQ(r.title, c.title);
+    EXPECT_EQ(r.nameFilters, c.filters);
+    EXPECT_EQ(r.selectedNameFilter, c.filters.first());
+    EXPECT_EQ(r.mustExist, c.mustExist) << c.name;
+    EXPECT_EQ(r.preview, c.preview) << c.name;
+  }
+}
+
+QString documentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// The program's folder, unless this user may not write there.
+QString programStartFolder() {
+  const QString program = QCoreApplication::applicationDirPath();
+  return QFileInfo(program).isWritable() ? program : documentsFolder();
+}
+
+TEST(StartFolder, IsTheProgramsFolderWithNoNameBeforeAnyChoice) {
+  for (const FileDialogKind kind :
+       {FileDialogKind::OpenDocument, FileDialogKind::SaveDocument, FileDialogKind::OpenPicture}) {
+    const DialogRequest r = TFileDialogComponent(kind).request();
+    EXPECT_EQ(r.folder, programStartFolder());
+    EXPECT_TRUE(r.fileName.isEmpty());
+  }
+}
+
+TEST(StartFolder, IsTheDocumentsFolderWhereTheProgramsFolderIsMissing) {
+  EXPECT_EQ(InitialDialogFolder(QStringLiteral("/no/such/program/folder")), documentsFolder());
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  EXPECT_EQ(InitialDialogFolder(dir.path()), dir.path());
+}
+
+TEST(StartFolder, IsTheDocumentsFolderWhereTheProgramsFolderCannotBeWritten) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  const bool enforced = !QFileInfo(dir.path()).isWritable();
+  const QString folder = InitialDialogFolder(dir.path());
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (!enforced) GTEST_SKIP() << "folder permissions do not apply to this user";
+  EXPECT_EQ(folder, documentsFolder());
+}
+
+TEST(Remembering, OpensInTheLastConfirmedFileAndCancelKeepsIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  touch(dir.filePath("a.tvl"));
+  TFileDialogComponent open(FileDialogKind::OpenDocument);
+  TFileDialogComponent save(FileDialogKind::SaveDocument);
+
+  ScriptedAnswers script{{dir.filePath("a.tvl"), std::nullopt, std::nullopt}, {}};
+  HookScope hook(script.hook());
+  ASSERT_TRUE(open.execute());
+  EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
+
+  EXPECT_FALSE(open.execute());  // cancelled
+  EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
+  EXPECT_EQ(script.seen[1].folder, dir.path());
+  EXPECT_EQ(script.seen[1].fileName, "a.tvl");
+
+  // Saving after an open asks afresh, from the program's folder.
+  EXPECT_FALSE(save.execute());
+  EXPECT_EQ(script.seen[2].component, "bsSkinSaveDialog1");
+  EXPECT_EQ(script.seen[2].folder, programStartFolder());
+  EXPECT_TRUE(script.seen[2].fileName.isEmpty());
+  EXPECT_TRUE(save.fileName().isEmpty());
+}
+
+TEST(SaveDialog, StaysOpenOnAnEmptyNameAndAppliesTheExtension) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TFileDialogComponent save(FileDialogKind::SaveDocument);
+  save.setFileName(dir.filePath("old.tvl"));
+
+  ScriptedAnswers script{{QString(), QStringLiteral("  "), QStringLiteral("letter.txt")}, {}};
+  HookScope hook(script.hook());
+  ASSERT_TRUE(save.execute());
+  EXPECT_EQ(script.seen.size(), 3u);
+  EXPECT_EQ(save.fileName(), dir.filePath("letter.txt.tvl"));
+}
+
+TEST(SaveDialog, TakesAnExistingFileWithoutAQuestion) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  touch(dir.filePath("letter.tvl"));
+  TFileDialogComponent save(FileDialogKind::SaveDocument);
+  save.setFileName(dir.filePath("letter.tvl"));
+
+  ScriptedAnswers script{{QStringLiteral("letter")}, {}};
+  HookScope hook(script.hook());
+  ASSERT_TRUE(save.execute());
+  EXPECT_EQ(script.seen.size(), 1u);
+  EXPECT_EQ(save.fileName(), dir.filePath("letter.tvl"));
+}
+
+TEST(OpenDialog, StaysOpenUntilAnExistingFileIsNamed) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  touch(dir.filePath("a.tvl"));
+  QDir(dir.path()).mkdir("folder.tvl");
+  TFileDialogComponent open(FileDialogKind::OpenDocument);
+  open.setFileName(dir.filePath("a.tvl"));
+
+  ScriptedAnswers script{{QStringLiteral("missing.tvl"), QStringLiteral("folder.tvl"), QStringLiteral("a")}, {}};
+  HookScope hook(script.hook());
+  EXPECT_FALSE(open.execute());  // "a" is no file either; the script then cancels
+  EXPECT_EQ(script.seen.size(), 4u);
+  EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
+
+  // A hook that never names a usable file cannot keep the dialog open for ever.
+  HookScope stubborn([](const DialogRequest&) { return std::optional<QString>(QStringLiteral("missing")); });
+  EXPECT_FALSE(open.execute());
+}
+
+// Drives the real, modal file dialog: `interact` runs once it is shown. Any
+// dialog or message box still open after a while is rejected, so a fault
+// fails the test instead of hanging it.
+class DialogDriver {
+public:
+  explicit DialogDriver(std::function<void(QFileDialog&)> interact) : interact_(std::move(interact)) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        poll_.stop();
+        shown_ = true;
+        interact_(*dialog);
+      }
+    });
+    poll_.start(10);
+    QObject::connect(&guard_, &QTimer::timeout, [] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    guard_.start(5000);
+  }
+  bool shown() const { return shown_; }
+
+private:
+  std::function<void(QFileDialog&)> interact_;
+  QTimer poll_;
+  QTimer guard_;
+  bool shown_ = false;
+};
+
+QLineEdit* nameEdit(QFileDialog& dialog) { return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+QString makePicture(const QDir& dir, const char* name, QSize size) {
+  QImage image(size, QImage::Format_RGB888);
+  image.fill(Qt::darkCyan);
+  const QString path = dir.filePath(QString::fromLatin1(name));
+  EXPECT_TRUE(image.save(path, "BMP"));
+  return path;
+}
+
+TEST(RealDialog, SaveTypedNameGetsTheExtensionAndReplacesWithoutAQuestion) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkdir("letters"));
+  touch(dir.filePath("letters/letter.tvl"));
+  TFileDialogComponent save(FileDialogKind::SaveDocument);
+  save.setFileName(dir.filePath("old.tvl"));
+
+  QString title, shownFolder, filledIn, enteredFolder;
+  QStringList filters;
+  DialogDriver driver([&](QFileDialog& dialog) {
+    title = dialog.windowTitle();
+    shownFolder = dialog.directory().absolutePath();
+    filters = dialog.nameFilters();
+    QLineEdit* edit = nameEdit(dialog);
+    ASSERT_NE(edit, nullptr);
+    filledIn = edit->text();
+    edit->clear();
+    QTest::keyClick(edit, Qt::Key_Return);  // an empty name does not close it
+    ASSERT_TRUE(dialog.isVisible());
+    QTest::keyClicks(edit, QStringLiteral("letters"));  // a folder's name opens it
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(dialog.isVisible());
+    enteredFolder = dialog.directory().absolutePath();
+    QTest::keyClicks(edit, QStringLiteral("letter"));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  ASSERT_TRUE(save.execute());
+  EXPECT_TRUE(driver.shown());
+  EXPECT_EQ(title, "Save file");
+  EXPECT_EQ(shownFolder, dir.path());
+  EXPECT_EQ(filledIn, "old.tvl");
+  EXPECT_EQ(filters, QStringList{"Tovrell (*.tvl)"});
+  EXPECT_EQ(enteredFolder, dir.filePath("letters"));
+  EXPECT_EQ(save.fileName(), dir.filePath("letters/letter.tvl"));
+}
+
+TEST(RealDialog, OpenConfirmsAnExistingFileAndCancelKeepsTheEarlierOne) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  touch(dir.filePath("a.tvl"));
+  TFileDialogComponent open(FileDialogKind::OpenDocument);
+  open.setFileName(dir.filePath("old.tvl"));
+
+  {
+    DialogDriver driver([](QFileDialog& dialog) {
+      QLineEdit* edit = nameEdit(dialog);
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QStringLiteral("a.tvl"));
+      static_cast<QDialog&>(dialog).accept();
+    });
+    ASSERT_TRUE(open.execute());
+  }
+  EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
+  {
+    DialogDriver driver([](QFileDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    EXPECT_FALSE(open.execute());
+    EXPECT_TRUE(driver.shown());
+  }
+  EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
+}
+
+struct PreviewSeen {
+  bool shown = false;
+  QSize pixmap;
+  QSize label;
+  QSize viewport;
+  bool scaled = true;
+  QStringList filters;
+  QString selectedFilter;
+};
+
+PreviewSeen lookAtPreview(QFileDialog& dialog) {
+  PreviewSeen seen;
+  seen.shown = dialog.isVisible();
+  seen.filters = dialog.nameFilters();
+  seen.selectedFilter = dialog.selectedNameFilter();
+  if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("picturePreview"))) {
+    seen.pixmap = label->pixmap().size();
+    seen.label = label->size();
+    seen.scaled = label->hasScaledContents();
+  }
+  if (auto* area = dialog.findChild<QScrollArea*>(QStringLiteral("picturePreviewArea")))
+    seen.viewport = area->viewport()->size();
+  return seen;
+}
+
+TEST(RealDialog, PicturePreviewShowsTheRememberedPictureAtItsOwnSize) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString small = makePicture(QDir(dir.path()), "small.bmp", {40, 30});
+  const QString large = makePicture(QDir(dir.path()), "large.bmp", {500, 400});
+  TFileDialogComponent picture(FileDialogKind::OpenPicture);
+
+  for (const QString& path : {small, large}) {
+    picture.setFileName(path);
+    PreviewSeen seen;
+    DialogDriver driver([&](QFileDialog& dialog) {
+      seen = lookAtPreview(dialog);
+      QTest::keyClick(nameEdit(dialog), Qt::Key_Return);
+    });
+    ASSERT_TRUE(picture.execute()) << path.toStdString();
+    EXPECT_EQ(picture.fileName(), path);
+    const QSize natural = QImage(path).size();
+    EXPECT_EQ(seen.pixmap, natural);
+    EXPECT_EQ(seen.label, natural);
+    EXPECT_FALSE(seen.scaled);
+    if (path == large) {  // larger than the preview: clipped and scrollable, not shrunk
+      EXPECT_LT(seen.viewport.width(), natural.width());
+      EXPECT_LT(seen.viewport.height(), natural.height());
+    }
+    EXPECT_EQ(seen.filters, NameFiltersFromPairs(QString::fromLatin1(PictureFilter)));
+    EXPECT_EQ(seen.selectedFilter, seen.filters.value(0));
+  }
+}
+
+TEST(RealDialog, PicturePreviewFollowsTheSelection) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString first = makePicture(QDir(dir.path()), "first.bmp", {40, 30});
+  const QString second = makePicture(QDir(dir.path()), "second.bmp", {24, 60});
+  TFileDialogComponent picture(FileDialogKind::OpenPicture);
+  picture.setFileName(first);
+
+  QSize followed;
+  DialogDriver driver([&](QFileDialog& dialog) {
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("picturePreview"));
+    ASSERT_NE(label, nullptr);
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    auto* files = qobject_cast<QFileSystemModel*>(list->model());
+    ASSERT_NE(files, nullptr);
+    // The list fills in the background; click the file once it is listed.
+    (void)QTest::qWaitFor([&] {
+      const QModelIndex index = files->index(second);
+      const QRect rect = list->visualRect(index);
+      if (index.isValid() && !rect.isEmpty())
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+      return label->pixmap().size() == QSize(24, 60);
+    }, 5000);
+    followed = label->pixmap().size();
+    dialog.reject();
+  });
+  EXPECT_FALSE(picture.execute());
+  EXPECT_EQ(followed, QSize(24, 60));
+  EXPECT_EQ(picture.fileName(), first);
+}
+
+TEST(RealDialog, PictureDialogOpensWithARememberedFileItCannotRead) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QStringList unreadable{dir.filePath("broken.bmp"), dir.filePath("gone.bmp"),
+                               QStringLiteral(TOVRELL_FIXTURES "/bitmaps/enhanced.emf")};
+  touch(unreadable[0], "BM not really a bitmap");
+  TFileDialogComponent picture(FileDialogKind::OpenPicture);
+
+  for (const QString& path : unreadable) {
+    picture.setFileName(path);
+    PreviewSeen seen;
+    DialogDriver driver([&](QFileDialog& dialog) {
+      seen = lookAtPreview(dialog);
+      dialog.reject();
+    });
+    EXPECT_FALSE(picture.execute());
+    EXPECT_TRUE(driver.shown()) << path.toStdString();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.pixmap.isEmpty());
+    EXPECT_EQ(picture.fileName(), QFileInfo(path).absoluteFilePath());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The tests show real dialogs, off screen unless told otherwise.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
+
