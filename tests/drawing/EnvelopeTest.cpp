@@ -216,8 +216,12 @@ TEST(Envelope, PictureFillsTheFaceExactly) {
       const int quadrant = p == red ? 0 : p == green ? 1 : p == blue ? 2 : p == yellow ? 3 : -1;
       ASSERT_GE(quadrant, 0) << x << "," << y;
       const bool onRight = quadrant % 2 == 1, onBottom = quadrant >= 2;
-      if (std::abs(2 * (x - 57) + 1 - 483) > 2) ASSERT_EQ(onRight, x - 57 > 241) << x << "," << y;
-      if (std::abs(2 * (y - 101) + 1 - 514) > 2) ASSERT_EQ(onBottom, y - 101 > 257) << x << "," << y;
+      if (std::abs(2 * (x - 57) + 1 - 483) > 2) {
+        ASSERT_EQ(onRight, x - 57 > 241) << x << "," << y;
+      }
+      if (std::abs(2 * (y - 101) + 1 - 514) > 2) {
+        ASSERT_EQ(onBottom, y - 101 > 257) << x << "," << y;
+      }
       ++counts[quadrant];
     }
   for (int n : counts) EXPECT_NEAR(n, 483 * 514 / 4, 600);
@@ -295,22 +299,25 @@ TEST(Envelope, WideCentredTextStartsLeftOfTheSurface) {
   TDocument doc = NewDocument();
   TTextBlock& block = doc.Blocks[2];
   SetFont(block, -40, Red);
-  const std::string text(40, 'H');
-  SetText(block, text);
+  const std::string half(20, 'H');
+  SetText(block, half + " " + half);
   block.Top = 400;
   QImage image = Render(doc);
   const QFontMetrics metrics = MetricsOf(block.Font, image);
-  const int width = metrics.horizontalAdvance(QString::fromStdString(text));
+  const int width = metrics.horizontalAdvance(QString::fromStdString(half + " " + half));
   ASSERT_GT(width, 597);
   const int x = (597 - width) / 2;
-  ASSERT_LT(x, 0);
-  const auto ink = InkColumns(image, 400, 400 + metrics.height(), 0, 597);
-  ASSERT_TRUE(ink);
-  EXPECT_EQ(ink->first, 0);  // runs over the flap and off the surface
-  // The last H's right stem: its ink ends where a text starting at x ends.
-  const int lastInk = x + width - 1 - metrics.rightBearing('H');
-  if (lastInk < 597) EXPECT_NEAR(ink->second, lastInk, 1);
-  else EXPECT_EQ(ink->second, 596);
+  ASSERT_LT(x, -100);
+  const int bottom = 400 + metrics.height();
+  // Runs over the flaps and off both sides of the surface.
+  EXPECT_TRUE(InkColumns(image, 400, bottom, 0, 1));
+  EXPECT_TRUE(InkColumns(image, 400, bottom, 596, 597));
+  // The space between the halves shows where the text really starts.
+  const int gap = x + metrics.horizontalAdvance(QString::fromStdString(half));
+  EXPECT_FALSE(InkColumns(image, 400, bottom, gap + 1, gap + metrics.horizontalAdvance(' ') - 1));
+  const auto before = InkColumns(image, 400, bottom, gap - 20, gap + 1);
+  ASSERT_TRUE(before);
+  EXPECT_NEAR(before->second, gap - 1 - metrics.rightBearing('H'), 1);
 }
 
 TEST(Envelope, MemoLinesKeepTheirRowsAndTheirOwnAlignment) {
