@@ -7,9 +7,14 @@
 CommandArguments ParseArguments(const QStringList& args, const QStringList& knownOptions,
                                 int positionalCount) {
   CommandArguments parsed;
+  bool optionsEnded = false;  // after "--" everything is a path, whatever it looks like
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
-    if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
+    if (!optionsEnded && arg == QLatin1String("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || !arg.startsWith(QLatin1String("--"))) {
       parsed.positionals << arg;
       continue;
     }

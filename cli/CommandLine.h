@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 // Wrong usage: unknown command or option, missing or extra arguments.
 // Reported with a pointer to --help and exit code 2.
@@ -24,7 +25,8 @@ struct CommandArguments {
   QHash<QString, QString> options;  // "--surface" -> "print"
 };
 
-// Splits `args`; every option takes a value ("--name value" or "--name=value")
+// Splits `args`; every option takes a value ("--name value" or "--name=value"),
+// and "--" ends the options
 // and must be one of `knownOptions`. Requires exactly `positionalCount` positionals.
 CommandArguments ParseArguments(const QStringList& args, const QStringList& knownOptions,
                                 int positionalCount);

@@ -143,6 +143,9 @@ TEST_F(Cli, RenderDrawsWhatTheEngineDraws) {
     EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), RenderInProcess(file, c.size))
         << c.options.join(' ').toStdString();
   }
+  // A path that looks like an option, after "--".
+  ASSERT_EQ(RunCli({"render", "--surface", "print", "--", file, path("--odd.png")}).exitCode, 0);
+  EXPECT_EQ(QImage(path("--odd.png")).size(), PrintSurfaceSize);
   // And something was drawn besides the outline: the picture's corner.
   const QImage image(path("out.png"));
   EXPECT_EQ(image.pixel(57, 101), qRgb(0, 0, 255));
