@@ -25,9 +25,9 @@ struct CommandArguments {
   QHash<QString, QString> options;  // "--surface" -> "print"
 };
 
-// Splits `args`; every option takes a value ("--name value" or "--name=value"),
-// and "--" ends the options
-// and must be one of `knownOptions`. Requires exactly `positionalCount` positionals.
+// Splits `args`; every option takes a value ("--name value" or "--name=value")
+// and must be one of `knownOptions`; "--" ends the options. Requires exactly
+// `positionalCount` positionals.
 CommandArguments ParseArguments(const QStringList& args, const QStringList& knownOptions,
                                 int positionalCount);
 
