@@ -161,12 +161,17 @@ TextLayouts& Layouts() {
   return layouts;
 }
 
+// A Top read from a file can be anywhere in 32 bits. Lines that far away can
+// reach no surface (a line is at most a few ten thousand pixels high), and
+// the rasteriser's fixed-point coordinates would overflow on them.
+constexpr std::int64_t FarAway = std::int64_t{1} << 20;
+
 void DrawText(QPainter& painter, const QString& fontKey, const QFontMetrics& metrics, std::int32_t align,
-              int surfaceWidth, int top, const QString& text) {
-  if (text.isEmpty()) return;
+              int surfaceWidth, std::int64_t top, const QString& text) {
+  if (text.isEmpty() || top < -FarAway || top > FarAway) return;
   const TextLayouts::Entry& entry = Layouts().get(fontKey, painter.font(), painter.device(), metrics, text);
   const int x = BlockTextX(align, surfaceWidth, entry.width);
-  for (const QGlyphRun& run : entry.glyphs) painter.drawGlyphRun(QPointF(x, top), run);
+  for (const QGlyphRun& run : entry.glyphs) painter.drawGlyphRun(QPointF(x, static_cast<qreal>(top)), run);
 }
 
 }  // namespace
@@ -214,9 +219,9 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
     }
     // Every memo line keeps its row, an empty one too.
     const int lineHeight = metrics.height();
-    for (int i = 0; i < memoLines.size(); ++i)
-      DrawText(painter, fontKey, metrics, block.Align, surfaceWidth, block.Top + MemoTopOffset + i * lineHeight,
-               memoLines[i]);
+    for (qsizetype i = 0; i < memoLines.size(); ++i)
+      DrawText(painter, fontKey, metrics, block.Align, surfaceWidth,
+               std::int64_t{block.Top} + MemoTopOffset + i * std::int64_t{lineHeight}, memoLines[i]);
   }
   painter.restore();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -435,6 +436,19 @@ TEST(Envelope, AnEmptyFaceNameDrawsInTheFaceBeforeIt) {
   DrawEnvelope(painter, 597, {}, doc, surfaceFont);
   FontToRecord(surfaceFont, seen);
   EXPECT_EQ(seen.Name.view(), "Liberation Mono");
+}
+
+TEST(Envelope, TopsFromTheEdgesOfTheRangeDrawNothingOnTheSurface) {
+  TDocument doc = NewDocument();
+  const std::int32_t tops[] = {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
+                               -5000, 2'000'000'000};
+  for (int k = 1; k <= 4; ++k) {
+    SetFont(doc.Blocks[k], -20, Red);
+    SetText(doc.Blocks[k], "HHHH");
+    doc.Blocks[k].Top = tops[k - 1];
+  }
+  doc.Blocks[10].Top = std::numeric_limits<std::int32_t>::max() - 5;
+  EXPECT_EQ(Render(doc, PreviewSurfaceSize, {"one", "two", "three"}), Render(NewDocument()));
 }
 
 TEST(Envelope, MemoLinesFromStoredText) {
