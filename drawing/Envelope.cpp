@@ -161,9 +161,10 @@ TextLayouts& Layouts() {
   return layouts;
 }
 
-// A Top read from a file can be anywhere in 32 bits. Lines that far away can
-// reach no surface (a line is at most a few ten thousand pixels high), and
-// the rasteriser's fixed-point coordinates would overflow on them.
+// A Top read from a file can be anywhere in 32 bits, so rows are worked out in
+// 64 bits. Lines this far away can reach no surface (a line is at most a few
+// ten thousand pixels high); leaving them out keeps every coordinate handed
+// to the rasteriser well inside what its fixed-point arithmetic holds.
 constexpr std::int64_t FarAway = std::int64_t{1} << 20;
 
 void DrawText(QPainter& painter, const QString& fontKey, const QFontMetrics& metrics, std::int32_t align,
