@@ -119,28 +119,35 @@ QRect SurfaceRect(const QPainter& painter) {
 
 // Texts laid out once and kept: a repaint redraws all ten blocks while an
 // edit changes at most one, and laying a text out costs more than drawing it.
+// A text seen for the first time is drawn directly (it may be a keystroke
+// that never comes back); one that comes back is laid out and kept.
 class TextLayouts {
 public:
   struct Entry {
-    QList<QGlyphRun> glyphs;
     int width = 0;
+    bool laidOut = false;
+    QList<QGlyphRun> glyphs;
   };
 
-  const Entry& get(const QString& fontKey, const QFont& font, QPaintDevice* device, const QFontMetrics& metrics,
-                   const QString& text) {
+  // The text's entry, and whether it was there before.
+  std::pair<Entry&, bool> get(const QString& fontKey, const QFontMetrics& metrics, const QString& text) {
     const QString key = fontKey + QChar(0) + text;
     auto it = entries_.find(key);
-    if (it != entries_.end()) return it->second;
+    if (it != entries_.end()) return {it->second, true};
     if (entries_.size() >= MaxEntries) entries_.clear();
     Entry entry;
     entry.width = metrics.horizontalAdvance(text);
+    return {entries_.emplace(key, std::move(entry)).first->second, false};
+  }
+
+  static void layOut(Entry& entry, const QString& text, const QFont& font, QPaintDevice* device) {
     QTextLayout layout(text, font, device);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
     entry.glyphs = layout.glyphRuns();
-    return entries_.emplace(key, std::move(entry)).first->second;
+    entry.laidOut = true;
   }
 
   void clear() { entries_.clear(); }
@@ -170,8 +177,14 @@ constexpr std::int64_t FarAway = std::int64_t{1} << 20;
 void DrawText(QPainter& painter, const QString& fontKey, const QFontMetrics& metrics, std::int32_t align,
               int surfaceWidth, std::int64_t top, const QString& text) {
   if (text.isEmpty() || top < -FarAway || top > FarAway) return;
-  const TextLayouts::Entry& entry = Layouts().get(fontKey, painter.font(), painter.device(), metrics, text);
+  const auto [entry, seenBefore] = Layouts().get(fontKey, metrics, text);
   const int x = BlockTextX(align, surfaceWidth, entry.width);
+  if (!seenBefore) {
+    // The text's top-left corner is at (x, top); Qt places text by its baseline.
+    painter.drawText(QPointF(x, static_cast<qreal>(top + metrics.ascent())), text);
+    return;
+  }
+  if (!entry.laidOut) TextLayouts::layOut(entry, text, painter.font(), painter.device());
   for (const QGlyphRun& run : entry.glyphs) painter.drawGlyphRun(QPointF(x, static_cast<qreal>(top)), run);
 }
 
