@@ -382,6 +382,29 @@ TEST(Envelope, LaterBlocksAreDrawnOverEarlierOnes) {
   }
 }
 
+TEST(Envelope, DrawingAgainGivesTheSamePixels) {
+  // Texts are kept between drawings once laid out; that must never show.
+  TDocument doc = NewDocument();
+  SetFont(doc.Blocks[1], -18, Red, "Liberation Serif");
+  SetText(doc.Blocks[1], "Repeated text");
+  SetFont(doc.Blocks[2], -14, Blue);
+  doc.Blocks[2].Font.Underline = 1;
+  SetText(doc.Blocks[2], "Repeated text");
+  const QStringList memo{"Repeated text", "", "\xD0\x9F\xD1\x80\xD0\xB8"};
+  const QImage first = Render(doc, PreviewSurfaceSize, memo);
+  EXPECT_EQ(Render(doc, PreviewSurfaceSize, memo), first);
+  EXPECT_EQ(Render(doc, PreviewSurfaceSize, memo), first);
+
+  // The same text in another font is another drawing.
+  SetFont(doc.Blocks[1], -30, Red, "Liberation Serif");
+  QImage bigger = Render(doc, PreviewSurfaceSize, memo);
+  const int h = MetricsOf(doc.Blocks[1].Font, bigger).height();
+  const auto before = InkColumns(first, 140, 140 + h);
+  const auto after = InkColumns(bigger, 140, 140 + h);
+  ASSERT_TRUE(before && after);
+  EXPECT_GT(after->second - after->first, before->second - before->first + 20);
+}
+
 TEST(Envelope, UnderlineAndStrikeOutAreDrawn) {
   struct Case {
     bool underline, strikeOut;
