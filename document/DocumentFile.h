@@ -5,6 +5,7 @@
 
 #include "Document.h"
 
+#include <cstdint>
 #include <filesystem>
 
 struct TDocumentContents {
@@ -14,6 +15,19 @@ struct TDocumentContents {
 
 constexpr std::size_t BlockRecordsSize = 540 * BlockCount;  // 5400
 constexpr std::size_t PictureOffset = BlockRecordsSize + 8; // 5408
+
+// The largest picture a file may hold, in bytes: what a 32-bit program could
+// ever have stored, and a bound that keeps every size computation exact.
+constexpr std::uint64_t MaxPictureBytes = 0x7FFFFFFF;
+
+// EInOutError::ErrorCode values besides the operating system's own numbers
+// (2 file not found, 3 invalid filename, 4 too many open files, 5 access
+// denied): the runtime's codes for a short file and a full disk, and this
+// program's own for a file whose picture does not fit its length.
+constexpr int ReadBeyondEndOfFileCode = 100;  // "Read beyond end of file"
+constexpr int DiskFullCode = 101;             // "Disk full"
+constexpr int InvalidPictureSizeCode = 1000;  // "Invalid picture size"
+constexpr int DataAfterPictureCode = 1001;    // "Unexpected data after picture"
 
 // Reads and checks the whole file. Throws EInOutError with the program's text.
 TDocumentContents ReadDocumentFile(const std::filesystem::path& path);

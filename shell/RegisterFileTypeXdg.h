@@ -1,0 +1,48 @@
+#pragma once
+// The freedesktop registration with its folders chosen by the caller, and the
+// pieces of it that tests look at.
+
+#include "RegisterFileType.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// The names of the registered type, entry and icon. The files installed
+// system-wide use the same names, so the user's own entries, which point at
+// the executable actually started, take their place.
+inline constexpr std::string_view TovrellMimeType = "application/x-tovrell-document";
+inline constexpr std::string_view TovrellDesktopId = "tovrell.desktop";
+inline constexpr std::string_view TovrellIconName = "tovrell";
+
+// The program's icon (SVG), built into the library from shell/icons/tovrell.svg.
+extern const std::string_view TovrellIconSvg;
+
+struct TXdgFolders {
+  std::filesystem::path DataHome;   // $XDG_DATA_HOME, by default ~/.local/share
+  std::filesystem::path ConfigHome; // $XDG_CONFIG_HOME, by default ~/.config
+};
+
+// The user's folders as the XDG base directory rules give them (a relative
+// setting is ignored, as those rules demand). Throws ERegistryException when
+// there is no home folder to fall back on.
+TXdgFolders XdgFoldersFromEnvironment();
+
+// Writes, under `folders`, only the files whose contents change:
+//  - DataHome/icons/hicolor/scalable/apps/tovrell.svg (when `iconFile` is set);
+//  - DataHome/mime/packages/tovrell.xml: the type for *.<extension>, with
+//    `description` as its comment;
+//  - DataHome/applications/tovrell.desktop (when `command` is set): starts
+//    `command` with the document, `verb` as its comment (through the link
+//    DataHome/tovrell/Tovrell when the path holds a percent sign, which
+//    GLib and KIO would refuse in the entry);
+//  - ConfigHome/mimeapps.list: the entry made the type's default application,
+//    everything else in the file kept.
+// The mime and desktop databases are refreshed only after their files changed.
+void RegisterFileType(const TXdgFolders& folders, const std::string& extension,
+                      const std::string& description, const std::string& iconFile,
+                      const std::string& verb, const std::string& command, int iconIndex);
+
+// The value of an Exec key that starts `executable` with one file (%f),
+// quoted and escaped so that no character of the path can change the command.
+std::string DesktopExecValue(std::string_view executable);

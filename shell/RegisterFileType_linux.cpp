@@ -1,0 +1,410 @@
+#include "RegisterFileTypeXdg.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const fs::path& path, int error)
+{
+  throw ERegistryException(std::string(what) + " \"" + path.string() + "\". " +
+                           std::strerror(error));
+}
+
+// The file's contents, or nothing with errno telling why.
+std::optional<std::string> ReadFile(const fs::path& path)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::nullopt;
+  std::string contents;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count > 0) {
+      contents.append(buffer, static_cast<std::size_t>(count));
+    } else if (count == 0) {
+      break;
+    } else if (errno != EINTR) {
+      const int readError = errno;
+      ::close(fd);
+      errno = readError;
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return contents;
+}
+
+void WriteAll(int fd, std::string_view data, const fs::path& path)
+{
+  while (!data.empty()) {
+    const ssize_t count = ::write(fd, data.data(), data.size());
+    if (count < 0) {
+      if (errno == EINTR)
+        continue;
+      Fail("Cannot create file", path, errno);
+    }
+    if (count == 0)
+      Fail("Cannot create file", path, ENOSPC);
+    data.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+// Leaves a file that already holds `contents` untouched (not even its time
+// stamps), so that starting the program again costs nothing and wakes no
+// file watcher. Otherwise the file is replaced in one step through a
+// temporary beside it, so readers never see half a file. Returns whether the
+// file changed.
+bool WriteFileIfChanged(const fs::path& link, std::string_view contents)
+{
+  // A file that cannot be read counts as different: the write then reports it.
+  if (const auto current = ReadFile(link); current && *current == contents)
+    return false;
+
+  // Users who keep their settings elsewhere link to them: the link stays.
+  fs::path path = link;
+  std::error_code linkError;
+  if (fs::is_symlink(link, linkError))
+    if (const fs::path target = fs::canonical(link, linkError); !linkError)
+      path = target;
+
+  const fs::path folder = path.parent_path();
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error)
+    Fail("Cannot create folder", folder, error.value());
+
+  std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0)
+    Fail("Cannot create file", path, errno);
+  try {
+    WriteAll(fd, contents, path);
+    if (::fchmod(fd, 0644) != 0)
+      Fail("Cannot create file", path, errno);
+    const int closed = ::close(fd);
+    if (closed != 0)
+      Fail("Cannot create file", path, errno);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int renameError = errno;
+    ::unlink(temporary.c_str());
+    Fail("Cannot create file", path, renameError);
+  }
+  return true;
+}
+
+// Runs a helper program directly (no shell) and waits for it. The helpers only
+// refresh caches, so a missing or failing one is no reason to fail.
+void RunHelper(const std::vector<std::string>& arguments)
+{
+  std::vector<char*> argv;
+  for (const auto& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Their notes are meant for a terminal, which a program started from
+    // the desktop does not have.
+    if (devNull >= 0) {
+      ::dup2(devNull, STDIN_FILENO);
+      ::dup2(devNull, STDOUT_FILENO);
+      ::dup2(devNull, STDERR_FILENO);
+    }
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (devNull >= 0)
+    ::close(devNull);
+  if (pid < 0)
+    return;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+std::string XmlEscape(std::string_view text)
+{
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+    case '&': escaped += "&amp;"; break;
+    case '<': escaped += "&lt;"; break;
+    case '>': escaped += "&gt;"; break;
+    case '"': escaped += "&quot;"; break;
+    case '\'': escaped += "&apos;"; break;
+    default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The escapes of a desktop entry's string values; a line break in a value
+// would otherwise end the key.
+std::string DesktopEscape(std::string_view text)
+{
+  std::string escaped;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+    case '\\': escaped += "\\\\"; break;
+    case '\n': escaped += "\\n"; break;
+    case '\t': escaped += "\\t"; break;
+    case '\r': escaped += "\\r"; break;
+    case ' ': escaped += i == 0 ? "\\s" : " "; break;
+    default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string MimePackage(const std::string& extension, const std::string& description, bool withIcon)
+{
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                    "  <mime-type type=\"" + std::string(TovrellMimeType) + "\">\n"
+                    "    <comment>" + XmlEscape(description) + "</comment>\n";
+  if (withIcon)
+    xml += "    <icon name=\"" + std::string(TovrellIconName) + "\"/>\n";
+  xml += "    <glob pattern=\"*." + XmlEscape(extension) + "\"/>\n"
+         "  </mime-type>\n"
+         "</mime-info>\n";
+  return xml;
+}
+
+// GLib and KIO look for the program of an Exec line before they undo its "%%"
+// escapes, so they refuse an entry whose program path holds a percent sign,
+// however correctly it is written. Such a program is started through a link
+// without one.
+fs::path StartablePath(const fs::path& program, const fs::path& dataHome)
+{
+  const fs::path link = dataHome / "tovrell/Tovrell";
+  if (program.string().find('%') == std::string::npos || link.string().find('%') != std::string::npos)
+    return program;
+  std::error_code error;
+  if (fs::read_symlink(link, error) == program && !error)
+    return link;
+  fs::create_directories(link.parent_path(), error);
+  if (error)
+    Fail("Cannot create folder", link.parent_path(), error.value());
+  const std::string temporary = link.string() + ".new";
+  ::unlink(temporary.c_str());
+  if (::symlink(program.c_str(), temporary.c_str()) != 0)
+    Fail("Cannot create file", link, errno);
+  if (::rename(temporary.c_str(), link.c_str()) != 0) {
+    const int renameError = errno;
+    ::unlink(temporary.c_str());
+    Fail("Cannot create file", link, renameError);
+  }
+  return link;
+}
+
+std::string DesktopEntry(const std::string& verb, const fs::path& program, bool withIcon)
+{
+  std::string entry = "[Desktop Entry]\n"
+                      "Type=Application\n"
+                      "Name=Tovrell\n";
+  if (!verb.empty())
+    entry += "Comment=" + DesktopEscape(verb) + "\n";
+  entry += "Exec=" + DesktopExecValue(program.string()) + "\n";
+  if (withIcon)
+    entry += "Icon=" + std::string(TovrellIconName) + "\n";
+  entry += "Terminal=false\n"
+           "MimeType=" + std::string(TovrellMimeType) + ";\n"
+           "Categories=Office;\n";
+  return entry;
+}
+
+std::string Trim(std::string_view text)
+{
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos)
+    return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// mimeapps.list with our entry first in the type's default list. Every other
+// line stays as it was; a file that already says so comes back unchanged.
+std::string WithDefaultApplication(const std::string& list)
+{
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < list.size();) {
+    auto end = list.find('\n', start);
+    if (end == std::string::npos)
+      end = list.size();
+    lines.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+
+  const std::string key(TovrellMimeType);
+  const std::string wanted = key + "=" + std::string(TovrellDesktopId) + ";";
+  std::optional<std::size_t> sectionEnd; // where a new line would go in the section
+  bool inSection = false;
+  bool seenSection = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = Trim(lines[i]);
+    if (line.starts_with('[')) {
+      inSection = !seenSection && line == "[Default Applications]";
+      seenSection = seenSection || inSection;
+      if (inSection)
+        sectionEnd = i + 1;
+      continue;
+    }
+    if (!inSection)
+      continue;
+    if (!line.empty() && !line.starts_with('#'))
+      sectionEnd = i + 1;
+    const auto equals = line.find('=');
+    if (equals == std::string::npos || Trim(line.substr(0, equals)) != key)
+      continue;
+    // Other applications the user chose stay behind ours as fallbacks.
+    std::string value = wanted;
+    const std::string others = line.substr(equals + 1);
+    for (std::size_t start = 0; start < others.size();) {
+      auto end = others.find(';', start);
+      if (end == std::string::npos)
+        end = others.size();
+      const std::string id = Trim(others.substr(start, end - start));
+      if (!id.empty() && id != TovrellDesktopId)
+        value += id + ";";
+      start = end + 1;
+    }
+    if (lines[i] == value)
+      return list;
+    lines[i] = value;
+    sectionEnd.reset();
+    break;
+  }
+
+  if (sectionEnd) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), wanted);
+  } else if (!seenSection) {
+    while (!lines.empty() && Trim(lines.back()).empty())
+      lines.pop_back();
+    if (!lines.empty())
+      lines.emplace_back();
+    lines.emplace_back("[Default Applications]");
+    lines.push_back(wanted);
+  }
+  std::string result;
+  for (const auto& line : lines)
+    result += line + "\n";
+  return result;
+}
+
+fs::path FolderFromEnvironment(const char* variable, const fs::path& home, const char* fallback)
+{
+  const char* value = std::getenv(variable);
+  if (value && *value && fs::path(value).is_absolute())
+    return value;
+  return home / fallback;
+}
+
+} // namespace
+
+std::string DesktopExecValue(std::string_view executable)
+{
+  // Quoting is only used where needed: some readers of desktop entries take
+  // the first word of Exec as the program without undoing quotes.
+  constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+  const bool quote = executable.empty() || executable.find_first_of(reserved) != std::string_view::npos;
+  std::string argument;
+  if (quote)
+    argument += '"';
+  for (const char c : executable) {
+    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\'))
+      argument += '\\';
+    argument += c;
+    // A percent sign would otherwise start a field code.
+    if (c == '%')
+      argument += '%';
+  }
+  if (quote)
+    argument += '"';
+  // Field codes are expanded after quotes are undone, and quotes after the
+  // string escapes: hence the escapes go on last.
+  return DesktopEscape(argument) + " %f";
+}
+
+TXdgFolders XdgFoldersFromEnvironment()
+{
+  fs::path home;
+  if (const char* value = std::getenv("HOME"); value && *value) {
+    home = value;
+  } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
+    home = user->pw_dir;
+  } else {
+    throw ERegistryException("Cannot find the home folder");
+  }
+  return {FolderFromEnvironment("XDG_DATA_HOME", home, ".local/share"),
+          FolderFromEnvironment("XDG_CONFIG_HOME", home, ".config")};
+}
+
+void RegisterFileType(const TXdgFolders& folders, const std::string& extension,
+                      const std::string& description, const std::string& iconFile,
+                      const std::string& verb, const std::string& command, int /*iconIndex*/)
+{
+  const bool withIcon = !iconFile.empty();
+  const fs::path mimeFolder = folders.DataHome / "mime";
+  const fs::path applicationsFolder = folders.DataHome / "applications";
+  bool mimeChanged = false;
+  bool entryChanged = false;
+
+  // Caches are refreshed for whatever was written, also when a later file
+  // fails: the next start would find those files unchanged and skip it.
+  const auto refresh = [&] {
+    std::error_code error;
+    if (mimeChanged || !fs::exists(mimeFolder / "mime.cache", error))
+      RunHelper({"update-mime-database", mimeFolder.string()});
+    if (entryChanged)
+      RunHelper({"update-desktop-database", applicationsFolder.string()});
+  };
+  try {
+    if (withIcon)
+      WriteFileIfChanged(folders.DataHome / "icons/hicolor/scalable/apps" /
+                             (std::string(TovrellIconName) + ".svg"),
+                         TovrellIconSvg);
+    mimeChanged = WriteFileIfChanged(mimeFolder / "packages/tovrell.xml",
+                                     MimePackage(extension, description, withIcon));
+    if (!command.empty()) {
+      const fs::path program = StartablePath(fs::absolute(command), folders.DataHome);
+      entryChanged = WriteFileIfChanged(applicationsFolder / TovrellDesktopId,
+                                        DesktopEntry(verb, program, withIcon));
+      const fs::path list = folders.ConfigHome / "mimeapps.list";
+      const auto current = ReadFile(list);
+      if (!current && errno != ENOENT)
+        Fail("Cannot open file", list, errno);
+      WriteFileIfChanged(list, WithDefaultApplication(current.value_or("")));
+    }
+  } catch (...) {
+    refresh();
+    throw;
+  }
+  refresh();
+}
+
+void RegisterFileType(const std::string& extension, const std::string& description,
+                      const std::string& iconFile, const std::string& verb,
+                      const std::string& command, int iconIndex)
+{
+  RegisterFileType(XdgFoldersFromEnvironment(), extension, description, iconFile, verb, command,
+                   iconIndex);
+}

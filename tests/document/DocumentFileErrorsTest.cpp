@@ -1,0 +1,175 @@
+// The error texts from real files and folders. Permission cases run in a
+// helper process as an unprivileged user, since root ignores file modes.
+
+#include "DocumentFile.h"
+#include "Errors.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& operation) {
+  try {
+    operation();
+    return "ok";
+  } catch (const EInOutError& e) {
+    return std::to_string(e.ErrorCode) + " " + e.what();
+  }
+}
+
+std::string ReadError(const fs::path& path) {
+  return ErrorOf([&] { ReadDocumentFile(path); });
+}
+
+std::string WriteError(const fs::path& path) {
+  TDocument doc;
+  InitialiseDocument(doc, DefaultFontRecord());
+  return ErrorOf([&] { WriteDocumentFile(path, doc.Blocks, doc.Picture); });
+}
+
+// Runs the helper program with `arguments`, as the unprivileged user "nobody"
+// when `unprivileged` and the tests run as root, and returns what it printed.
+class THelper {
+public:
+  THelper() {
+    fs::copy_file(TVL_TRY, program_);
+    fs::permissions(program_, fs::perms(0755));
+  }
+
+  std::string run(const std::string& arguments, bool unprivileged = false) const {
+    std::string command;
+    if (unprivileged && geteuid() == 0)
+      command = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    command += program_.string() + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "popen failed";
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pclose(pipe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return "helper failed (" + std::to_string(status) + "): " + output;
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+  }
+
+private:
+  TTempDir dir_;
+  fs::path program_ = dir_ / "tvl_try";
+};
+
+TEST(DocumentFileErrors, MissingFilesAndFolders) {
+  TTempDir dir;
+  WriteBytes(dir / "file.tvl", ReadBytes(Fixture("red-blue-2x1.tvl")));
+  EXPECT_EQ(ReadError(dir / "missing.tvl"), "2 File not found");
+  EXPECT_EQ(ReadError(dir / "no-folder" / "doc.tvl"), "3 Invalid filename");
+  EXPECT_EQ(WriteError(dir / "no-folder" / "doc.tvl"), "3 Invalid filename");
+  // A file where a folder should be.
+  EXPECT_EQ(ReadError(dir / "file.tvl" / "doc.tvl"), "3 Invalid filename");
+  EXPECT_EQ(WriteError(dir / "file.tvl" / "doc.tvl"), "3 Invalid filename");
+  // A folder where the document should be.
+  fs::create_directory(dir / "folder.tvl");
+  EXPECT_EQ(ReadError(dir / "folder.tvl"), "5 File access denied");
+  EXPECT_EQ(WriteError(dir / "folder.tvl"), "5 File access denied");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"file.tvl", "folder.tvl"}));
+}
+
+TEST(DocumentFileErrors, FullDiskOnDevFull) {
+  ASSERT_TRUE(fs::exists("/dev/full"));
+  EXPECT_EQ(WriteError("/dev/full"), "101 Disk full");
+}
+
+TEST(DocumentFileErrors, TooManyOpenFiles) {
+  TTempDir dir;
+  const THelper helper;
+  const std::string fixture = Fixture("red-blue-2x1.tvl").string();
+  EXPECT_EQ(helper.run("read " + fixture), "ok");
+  EXPECT_EQ(helper.run("--nofile read " + fixture), "Too many open files");
+  EXPECT_EQ(helper.run("--nofile write " + (dir / "doc.tvl").string() + " 0 0"),
+            "Too many open files");
+  EXPECT_TRUE(dir.list().empty());
+}
+
+// A save that fails half-way through leaves the former document and no
+// temporary file behind.
+TEST(DocumentFileErrors, FailedWriteKeepsTheFormerFile) {
+  TTempDir dir;
+  const THelper helper;
+  const TBytes former = ReadBytes(Fixture("red-blue-2x1.tvl"));
+  WriteBytes(dir / "doc.tvl", former);
+  const std::string target = (dir / "doc.tvl").string();
+  EXPECT_EQ(helper.run("--fsize 8192 write " + target + " 100 100"),
+            "I/O error " + std::to_string(EFBIG));
+  EXPECT_EQ(ReadBytes(dir / "doc.tvl"), former);
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"doc.tvl"});
+  EXPECT_EQ(helper.run("--fsize 100000 write " + target + " 100 100"), "ok");
+  EXPECT_EQ(ReadBytes(dir / "doc.tvl").size(), PictureOffset + 30000);
+}
+
+TEST(DocumentFileErrors, PermissionsAsAnUnprivilegedUser) {
+  TTempDir dir;
+  const THelper helper;
+  const TBytes former = ReadBytes(Fixture("red-blue-2x1.tvl"));
+  const auto readOnly = dir / "read-only.tvl";
+  const auto unreadable = dir / "unreadable.tvl";
+  const auto locked = dir / "locked";
+  const auto inside = locked / "inside.tvl";
+  // A folder anyone may write, holding a read-only file: only the file's own
+  // mode stands between a save and its replacement.
+  const auto open = dir / "open";
+  const auto guarded = open / "read-only.tvl";
+  WriteBytes(readOnly, former);
+  WriteBytes(unreadable, former);
+  fs::create_directory(locked);
+  WriteBytes(inside, former);
+  fs::create_directory(open);
+  WriteBytes(guarded, former);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(guarded.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(unreadable.c_str(), 0000), 0);
+  ASSERT_EQ(chmod(inside.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+
+  struct TCase {
+    std::string Arguments;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      // Reading never asks for write access.
+      {"read " + readOnly.string(), "ok"},
+      {"read " + inside.string(), "ok"},
+      {"read " + unreadable.string(), "File access denied"},
+      {"write " + readOnly.string() + " 2 1", "File access denied"},
+      {"write " + guarded.string() + " 2 1", "File access denied"},
+      // A read-only folder takes no new file, and no replacement for a
+      // writable one either: the former document is never put at risk.
+      {"write " + (locked / "new.tvl").string() + " 2 1", "File access denied"},
+      {"write " + inside.string() + " 2 1", "File access denied"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(helper.run(c.Arguments, true), c.Expected) << c.Arguments;
+
+  EXPECT_EQ(ReadBytes(readOnly), former);
+  EXPECT_EQ(ReadBytes(inside), former);
+  EXPECT_EQ(ReadBytes(guarded), former);
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"locked", "open", "read-only.tvl", "unreadable.tvl"}));
+  for (const auto& [folder, only] : {std::pair{locked, "inside.tvl"}, {open, "read-only.tvl"}}) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{only});
+  }
+}
+
+}  // namespace
