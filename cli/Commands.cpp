@@ -5,6 +5,7 @@
 #include "DocumentFile.h"
 #include "Envelope.h"
 #include "LiveFont.h"
+#include "PrintCommands.h"
 
 #include "CodePage.h"
 
@@ -48,6 +49,9 @@ QImage RenderDocument(const TDocument& doc, QSize size) {
 }
 
 int RenderCommand(const CommandArguments& args) {
+  if (IsPdfPath(args.positionals[1])) return RenderPdfCommand(args);
+  if (args.options.contains(QStringLiteral("--page")))
+    throw UsageError("--page applies to PDF output");
   const QSize size = SurfaceSize(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
   const QImage image = RenderDocument(doc, size);
@@ -104,10 +108,13 @@ int DumpCommand(const CommandArguments& args) {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
       {"new", "OUT.tvl", "write a new, empty document", NewCommand, {}, 1},
-      {"render", "DOC.tvl OUT.png [--surface preview|print]",
-       "draw the envelope to a PNG image, 597x1100 (preview, the default) or 598x1101 (print)",
-       RenderCommand, {QStringLiteral("--surface")}, 2},
+      {"render", "DOC.tvl OUT.png [--surface preview|print] | DOC.tvl OUT.pdf [--page A4|Letter|...]",
+       "draw the envelope to a PNG image, 597x1100 (preview, the default) or 598x1101 (print), "
+       "or to a PDF of the page a print produces (A4 unless --page names another size)",
+       RenderCommand, {QStringLiteral("--surface"), QStringLiteral("--page")}, 2},
       {"dump", "DOC.tvl", "print the document as JSON", DumpCommand, {}, 1},
+      {"print", "DOC.tvl [--printer NAME]", "print the envelope on one page, on the default printer unless NAME is given",
+       PrintCommand, {QStringLiteral("--printer")}, 1},
   };
   return commands;
 }
