@@ -7,11 +7,26 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 
 constexpr QSize PreviewSurfaceSize{597, 1100};
 constexpr QSize PrintSurfaceSize{598, 1101};
+
+// The face's inside, where the picture is stretched: just inside the solid lines.
+constexpr QRect PictureArea{QPoint(57, 101), QSize(483, 514)};
+// A left-aligned line starts here; a right-aligned one ends this far from the edge.
+constexpr int LeftTextX = 57;
+constexpr int RightTextMargin = 58;
+// The memo's first line sits this far below block 10's Top.
+constexpr int MemoTopOffset = 10;
+
+// Where a text of `textWidth` pixels starts for an alignment. Integer division
+// truncates towards zero, so a text wider than the surface gets a negative x.
+// An alignment that is none of the three (only a file can hold one) starts at
+// the left-aligned position.
+int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth);
 
 // Draws outline, picture (while doc.PictureLoaded) and blocks 1 to 10.
 // `surfaceFont` is the surface's live font: it carries over between blocks

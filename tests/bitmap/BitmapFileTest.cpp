@@ -1,4 +1,5 @@
 #include "BitmapFile.h"
+#include "RunAsNobody.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,12 +180,16 @@ TEST(BitmapOpenErrors, NameTheFullPathAndTheSystemsReason) {
 TEST(BitmapOpenErrors, UnreadableFileGivesThePermissionReason) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
+  // The folder must be reachable by the unprivileged user; only the file is locked.
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                    QFileDevice::ExeOther));
   const QString path = dir.filePath(QStringLiteral("locked.bmp"));
   ASSERT_TRUE(QFile::copy(fixture("bpp24.bmp"), path));
   ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions{}));
-  QFile probe(path);
-  if (probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "permissions do not apply to this user";
-  EXPECT_EQ(openError(path), "Cannot open file \"" + path.toStdString() + "\". Permission denied");
+  const auto text = test_support::RunAsNobody([&] { return openError(path); });
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, "Cannot open file \"" + path.toStdString() + "\". Permission denied");
 }
 
 TEST(BitmapLimits, RefusesAPictureTooLargeToHold) {

@@ -1,4 +1,5 @@
 #include "FileDialogs.h"
+#include "RunAsNobody.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,12 +138,18 @@ TEST(StartFolder, IsTheDocumentsFolderWhereTheProgramsFolderIsMissing) {
 TEST(StartFolder, IsTheDocumentsFolderWhereTheProgramsFolderCannotBeWritten) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-  const bool enforced = !QFileInfo(dir.path()).isWritable();
-  const QString folder = InitialDialogFolder(dir.path());
-  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (!enforced) GTEST_SKIP() << "folder permissions do not apply to this user";
-  EXPECT_EQ(folder, documentsFolder());
+  // Readable and searchable by everyone, writable by nobody but its owner:
+  // an installed program's folder as an ordinary user sees it.
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                    QFileDevice::ExeOther));
+  const auto folder = test_support::RunAsNobody(
+      [&] { return InitialDialogFolder(dir.path()).toStdString() + "\n" + documentsFolder().toStdString(); });
+  ASSERT_TRUE(folder.has_value());
+  const auto lines = QString::fromStdString(*folder).split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_NE(lines[0], dir.path());
+  EXPECT_EQ(lines[0], lines[1]);
 }
 
 TEST(Remembering, OpensInTheLastConfirmedFileAndCancelKeepsIt) {

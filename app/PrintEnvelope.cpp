@@ -1,0 +1,44 @@
+#include "PrintEnvelope.h"
+
+#include "PrintSetupDialog.h"
+#include "Printing.h"
+
+#include <QMessageBox>
+
+namespace {
+
+void ShowMessage(QWidget* parent, const QString& text) {
+  if (ShowPrintMessage) {
+    ShowPrintMessage(parent, text);
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Tovrell"), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+}  // namespace
+
+void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& memoLines,
+                   TPrintSetupDialog& dialog) {
+  // Complete before any dialog shows, so nothing the user does meanwhile
+  // changes what is printed.
+  const QImage image = MakePrintImage(doc, memoLines);
+  if (!HasPrinters()) {
+    ShowMessage(parent, QString::fromLatin1(NoPrintersText));
+    return;
+  }
+  DefaultPrinterName();  // printers, but none the default: fails before the dialog
+  if (!dialog.Execute()) return;
+  PrintBitmap(dialog.printer(), image, 100);
+}
+
+TPrintSetupDialog& PrintSetupDialogOf(QWidget* window) {
+  auto* dialog = window->findChild<TPrintSetupDialog*>(QStringLiteral("bsSkinSmallPrintDialog1"),
+                                                       Qt::FindDirectChildrenOnly);
+  if (!dialog) dialog = new TPrintSetupDialog(window);
+  return *dialog;
+}
+
+void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& memoLines) {
+  PrintEnvelope(window, doc, memoLines, PrintSetupDialogOf(window));
+}

@@ -1,0 +1,117 @@
+#include "PrintSetupDialog.h"
+
+#include "Printing.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPageSetupDialog>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TPrintSetupDialog::TPrintSetupDialog(QWidget* parent)
+    : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  setObjectName(QStringLiteral("bsSkinSmallPrintDialog1"));
+  setWindowTitle(QStringLiteral("Print setup"));
+  setModal(true);
+
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("printerList"));
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  properties_ = new QPushButton(tr("Properties"), this);
+  properties_->setObjectName(QStringLiteral("propertiesButton"));
+  ok_ = new QPushButton(tr("OK"), this);
+  ok_->setObjectName(QStringLiteral("okButton"));
+  ok_->setDefault(true);
+  cancel_ = new QPushButton(tr("Cancel"), this);
+  cancel_->setObjectName(QStringLiteral("cancelButton"));
+
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
+  buttons->addStretch();
+  buttons->addWidget(properties_);
+  auto* printers = new QVBoxLayout;
+  printers->addWidget(new QLabel(tr("Printer:"), this));
+  printers->addWidget(list_);
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(printers, 1);
+  layout->addLayout(buttons);
+  resize(360, 200);
+
+  connect(list_, &QListWidget::currentRowChanged, this, &TPrintSetupDialog::ChoosePrinter);
+  connect(properties_, &QPushButton::clicked, this, &TPrintSetupDialog::ShowProperties);
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TPrintSetupDialog::~TPrintSetupDialog() = default;
+
+bool TPrintSetupDialog::Execute() {
+  // The first use starts on the system's default printer; so does a use after
+  // the current printer went away.
+  if (!printerSet_ || printer_->outputFormat() != QPrinter::NativeFormat ||
+      QPrinterInfo::printerInfo(printer_->printerName()).isNull()) {
+    SelectPrinter(*printer_, QString());
+    printerSet_ = true;
+  }
+
+  const Settings before = Save();
+  FillPrinterList();
+  setResult(QDialog::Rejected);
+  if (TestAnswer)
+    TestAnswer(*this);
+  else
+    exec();
+  const bool confirmed = result() == QDialog::Accepted;
+  if (!confirmed) Restore(before);
+  return confirmed;
+}
+
+TPrintSetupDialog::Settings TPrintSetupDialog::Save() const {
+  Settings settings;
+  settings.PrinterName = printer_->printerName();
+  settings.PageLayout = printer_->pageLayout();
+  settings.ColorMode = printer_->colorMode();
+  settings.Duplex = printer_->duplex();
+  settings.CopyCount = printer_->copyCount();
+  settings.Collate = printer_->collateCopies();
+  settings.PaperSource = printer_->paperSource();
+  return settings;
+}
+
+void TPrintSetupDialog::Restore(const Settings& settings) {
+  printer_->setPrinterName(settings.PrinterName);
+  printer_->setPageLayout(settings.PageLayout);
+  printer_->setColorMode(settings.ColorMode);
+  printer_->setDuplex(settings.Duplex);
+  printer_->setCopyCount(settings.CopyCount);
+  printer_->setCollateCopies(settings.Collate);
+  printer_->setPaperSource(settings.PaperSource);
+}
+
+void TPrintSetupDialog::FillPrinterList() {
+  const QSignalBlocker blocker(list_);
+  list_->clear();
+  const QStringList names = QPrinterInfo::availablePrinterNames();
+  list_->addItems(names);
+  list_->setCurrentRow(static_cast<int>(names.indexOf(printer_->printerName())));
+}
+
+void TPrintSetupDialog::ChoosePrinter(int row) {
+  if (row < 0) return;
+  printer_->setPrinterName(list_->item(row)->text());
+  UsePrintableArea(*printer_);
+}
+
+void TPrintSetupDialog::ShowProperties() {
+  if (TestPropertiesAnswer) {
+    TestPropertiesAnswer(*printer_);
+    return;
+  }
+  // Qt offers the page settings of the chosen printer (paper, orientation,
+  // margins) publicly; they change the printer only when confirmed.
+  QPageSetupDialog properties(printer_.get(), this);
+  properties.exec();
+}

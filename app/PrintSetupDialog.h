@@ -1,0 +1,66 @@
+#pragma once
+// The small print-setup dialog, component bsSkinSmallPrintDialog1 of the
+// window: the list of printers, the chosen printer's properties, OK and
+// Cancel. It owns the current printer, which lives as long as the window and
+// keeps the choice made here from one print command to the next.
+
+#include <QDialog>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QListWidget;
+class QPushButton;
+
+class TPrintSetupDialog : public QDialog {
+  Q_OBJECT
+public:
+  explicit TPrintSetupDialog(QWidget* parent = nullptr);
+  ~TPrintSetupDialog() override;
+
+  // The current printer: the system's default until a printer is chosen here.
+  QPrinter& printer() { return *printer_; }
+
+  // Shows the dialog; true when it was confirmed. A printer chosen in the list
+  // becomes current at once; cancelling puts back the printer that was
+  // current before and discards the properties changed meanwhile.
+  bool Execute();
+
+  QListWidget* printerList() const { return list_; }
+  QPushButton* propertiesButton() const { return properties_; }
+  QPushButton* okButton() const { return ok_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+  // Tests answer the dialog here instead of through a modal loop: the hook
+  // gets the dialog, ready and filled, and clicks what a user would click.
+  static inline std::function<void(TPrintSetupDialog&)> TestAnswer;
+  // Likewise for the printer's own options: change the printer and return
+  // true, as a confirmed properties dialog would, or return false.
+  static inline std::function<bool(QPrinter&)> TestPropertiesAnswer;
+
+private:
+  struct Settings {
+    QString PrinterName;
+    QPageLayout PageLayout;
+    QPrinter::ColorMode ColorMode = QPrinter::Color;
+    QPrinter::DuplexMode Duplex = QPrinter::DuplexNone;
+    int CopyCount = 1;
+    bool Collate = true;
+    QPrinter::PaperSource PaperSource = QPrinter::Auto;
+  };
+  Settings Save() const;
+  void Restore(const Settings& settings);
+  void FillPrinterList();
+  void ChoosePrinter(int row);
+  void ShowProperties();
+
+  std::unique_ptr<QPrinter> printer_;
+  bool printerSet_ = false;
+  QListWidget* list_ = nullptr;
+  QPushButton* properties_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+};

@@ -1,0 +1,120 @@
+// The commands of tovrell-cli. Each is one function from its parsed
+// arguments to an exit code; errors travel as exceptions to main.
+
+#include "CommandLine.h"
+#include "DocumentFile.h"
+#include "Envelope.h"
+#include "LiveFont.h"
+#include "PrintCommands.h"
+
+#include "CodePage.h"
+
+#include <QImage>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+QString FromCp1251(const TShortString& text) {
+  return QString::fromStdString(Cp1251ToUtf8(text.view()));
+}
+
+int NewCommand(const CommandArguments& args) {
+  TDocument doc;
+  InitialiseDocument(doc, DefaultFontRecord());
+  WriteDocumentFile(ToPath(args.positionals[0]), doc.Blocks, doc.Picture);
+  return 0;
+}
+
+QSize SurfaceSize(const CommandArguments& args) {
+  const QString surface = args.options.value(QStringLiteral("--surface"), QStringLiteral("preview"));
+  if (surface == QLatin1String("preview")) return PreviewSurfaceSize;
+  if (surface == QLatin1String("print")) return PrintSurfaceSize;
+  throw UsageError("--surface must be preview or print, not " + surface.toStdString());
+}
+
+QImage RenderDocument(const TDocument& doc, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  TFont surfaceFont;
+  DrawEnvelope(painter, size.width(), MemoLinesFromText(doc.Blocks[BlockCount].Text), doc, surfaceFont);
+  painter.end();
+  return image;
+}
+
+int RenderCommand(const CommandArguments& args) {
+  if (IsPdfPath(args.positionals[1])) return RenderPdfCommand(args);
+  if (args.options.contains(QStringLiteral("--page")))
+    throw UsageError("--page applies to PDF output");
+  const QSize size = SurfaceSize(args);
+  const TDocument doc = LoadDocument(args.positionals[0]);
+  const QImage image = RenderDocument(doc, size);
+
+  // Written aside and moved into place, so a failure leaves no half image.
+  const QString out = args.positionals[1];
+  QSaveFile file(out);
+  if (!file.open(QIODevice::WriteOnly))
+    throw std::runtime_error("cannot write " + out.toStdString() + ": " + file.errorString().toStdString());
+  QImageWriter writer(&file, "png");
+  if (!writer.write(image) || !file.commit())
+    throw std::runtime_error("cannot write " + out.toStdString() + ": " +
+                             (writer.error() != QImageWriter::UnknownError ? writer.errorString()
+                                                                           : file.errorString())
+                                 .toStdString());
+  return 0;
+}
+
+QJsonObject FontToJson(const TFontRecord& font) {
+  return QJsonObject{
+      {QStringLiteral("charset"), font.Charset},  {QStringLiteral("color"), font.Color},
+      {QStringLiteral("height"), font.Height},    {QStringLiteral("name"), FromCp1251(font.Name)},
+      {QStringLiteral("size"), font.Size},        {QStringLiteral("bold"), font.Bold},
+      {QStringLiteral("italic"), font.Italic},    {QStringLiteral("underline"), font.Underline},
+      {QStringLiteral("strikeOut"), font.StrikeOut},
+  };
+}
+
+int DumpCommand(const CommandArguments& args) {
+  const TDocument doc = LoadDocument(args.positionals[0]);
+  QJsonArray blocks;
+  for (int k = 1; k <= BlockCount; ++k) {
+    const TTextBlock& block = doc.Blocks[k];
+    blocks.append(QJsonObject{
+        {QStringLiteral("number"), k},
+        {QStringLiteral("align"), block.Align},
+        {QStringLiteral("top"), block.Top},
+        {QStringLiteral("text"), FromCp1251(block.Text)},
+        {QStringLiteral("font"), FontToJson(block.Font)},
+    });
+  }
+  const QJsonObject root{
+      {QStringLiteral("blocks"), blocks},
+      {QStringLiteral("picture"), QJsonObject{{QStringLiteral("width"), doc.Picture.Width},
+                                              {QStringLiteral("height"), doc.Picture.Height}}},
+  };
+  const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
+  std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
+  return 0;
+}
+
+}  // namespace
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands{
+      {"new", "OUT.tvl", "write a new, empty document", NewCommand, {}, 1},
+      {"render", "DOC.tvl OUT.png [--surface preview|print] | DOC.tvl OUT.pdf [--page A4|Letter|...]",
+       "draw the envelope to a PNG image, 597x1100 (preview, the default) or 598x1101 (print), "
+       "or to a PDF of the page a print produces (A4 unless --page names another size)",
+       RenderCommand, {QStringLiteral("--surface"), QStringLiteral("--page")}, 2},
+      {"dump", "DOC.tvl", "print the document as JSON", DumpCommand, {}, 1},
+      {"print", "DOC.tvl [--printer NAME]", "print the envelope on one page, on the default printer unless NAME is given",
+       PrintCommand, {QStringLiteral("--printer")}, 1},
+  };
+  return commands;
+}

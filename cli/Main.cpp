@@ -1,0 +1,56 @@
+// tovrell-cli: the envelope engine without a window.
+
+#include "CommandLine.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void PrintHelp(std::FILE* out) {
+  std::fprintf(out, "Usage: tovrell-cli COMMAND ARGUMENTS\n\nCommands:\n");
+  for (const Command& command : Commands())
+    std::fprintf(out, "  %s %s\n      %s\n", command.name, command.usage, command.summary);
+  std::fprintf(out, "\n  --help\n      show this text\n");
+}
+
+int Fail(const char* text, int code) {
+  std::fprintf(stderr, "tovrell-cli: %s\n", text);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Text needs fonts, hence a GUI application, but never a display.
+  bool platformGiven = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+  for (int i = 1; i < argc; ++i)
+    if (qstrcmp(argv[i], "-platform") == 0) platformGiven = true;
+  if (!platformGiven) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+
+  const QStringList args = app.arguments().mid(1);
+  if (args.isEmpty()) {
+    PrintHelp(stderr);
+    return 2;
+  }
+  if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+    PrintHelp(stdout);
+    return 0;
+  }
+  for (const Command& command : Commands()) {
+    if (args[0] != QLatin1String(command.name)) continue;
+    try {
+      const CommandArguments parsed = ParseArguments(args.mid(1), command.options, command.positionalCount);
+      return command.run(parsed);
+    } catch (const UsageError& e) {
+      std::fprintf(stderr, "tovrell-cli: %s\nUsage: tovrell-cli %s %s\n", e.what(), command.name, command.usage);
+      return 2;
+    } catch (const std::exception& e) {
+      return Fail(e.what(), 1);
+    }
+  }
+  return Fail(("unknown command " + args[0].toStdString() + " (see --help)").c_str(), 2);
+}

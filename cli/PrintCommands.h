@@ -1,0 +1,21 @@
+#pragma once
+// Printing from the command line, through the same print path as the window:
+//   print DOC.tvl [--printer NAME]   one page on a printer (the default one
+//                                    unless NAME is given)
+//   render DOC.tvl OUT.pdf [--page SIZE]   the page such a print produces,
+//                                    on a page whose whole area is printable
+
+#include "CommandLine.h"
+
+#include <QPageSize>
+#include <QString>
+
+int PrintCommand(const CommandArguments& args);
+
+// `render` with an OUT ending in .pdf (any case).
+bool IsPdfPath(const QString& path);
+int RenderPdfCommand(const CommandArguments& args);
+
+// A standard page size by its key ("A4", "Letter", "Legal", ...), in any case.
+// Throws UsageError for a name Qt does not know.
+QPageSize PageSizeNamed(const QString& name);

@@ -1,0 +1,254 @@
+#include "Envelope.h"
+
+#include "CodePage.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPen>
+#include <QPolygon>
+#include <QGlyphRun>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+enum class Stroke { Solid, Dotted };
+
+struct OutlineStep {
+  QPoint to;
+  Stroke stroke;
+};
+
+// The outline as one pen path from (96, 0): the flaps dotted, the face solid.
+constexpr QPoint OutlineStart{96, 0};
+constexpr OutlineStep OutlinePath[] = {
+    {{56, 100}, Stroke::Dotted},   {{0, 120}, Stroke::Dotted},    {{0, 595}, Stroke::Dotted},
+    {{56, 615}, Stroke::Dotted},   {{56, 1099}, Stroke::Dotted},  {{540, 1099}, Stroke::Dotted},
+    {{540, 615}, Stroke::Dotted},  {{56, 615}, Stroke::Solid},    {{56, 100}, Stroke::Solid},
+    {{540, 100}, Stroke::Solid},   {{540, 615}, Stroke::Solid},   {{596, 595}, Stroke::Dotted},
+    {{596, 120}, Stroke::Dotted},  {{540, 100}, Stroke::Dotted},  {{500, 0}, Stroke::Dotted},
+    {{96, 0}, Stroke::Dotted},
+};
+
+// A dotted one-pixel pen draws three pixels, then leaves three, starting
+// afresh at each line.
+constexpr int DotOn = 3;
+constexpr int DotPeriod = 6;
+
+// The pixels of one pen line, stepped along its major axis from `from` up to
+// but not including `to`, as the platform draws lines.
+void AppendLine(QPoint from, QPoint to, Stroke stroke, QPolygon& pixels) {
+  const int dx = to.x() - from.x();
+  const int dy = to.y() - from.y();
+  const int steps = std::max(std::abs(dx), std::abs(dy));
+  if (steps == 0) return;
+  for (int t = 0; t < steps; ++t) {
+    if (stroke == Stroke::Dotted && t % DotPeriod >= DotOn) continue;
+    // The minor coordinate rounded half away from the start.
+    const auto minor = [&](int d) {
+      const int offset = (2 * t * std::abs(d) + steps) / (2 * steps);
+      return d < 0 ? -offset : offset;
+    };
+    const int x = from.x() + (std::abs(dx) == steps ? (dx < 0 ? -t : t) : minor(dx));
+    const int y = from.y() + (std::abs(dy) == steps ? (dy < 0 ? -t : t) : minor(dy));
+    pixels.append(QPoint(x, y));
+  }
+}
+
+QPolygon BuildOutline() {
+  QPolygon pixels;
+  QPoint at = OutlineStart;
+  for (const OutlineStep& step : OutlinePath) {
+    AppendLine(at, step.to, step.stroke, pixels);
+    at = step.to;
+  }
+  // In scan order, the raster engine blends the pixels about ten times faster
+  // than in path order.
+  std::sort(pixels.begin(), pixels.end(),
+            [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+  pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+  return pixels;
+}
+
+const QPolygon& OutlinePixels() {
+  static const QPolygon pixels = BuildOutline();
+  return pixels;
+}
+
+const std::vector<QRect>& OutlinePixelRects() {
+  static const std::vector<QRect> rects = [] {
+    std::vector<QRect> r;
+    for (const QPoint& p : OutlinePixels()) r.emplace_back(p, QSize(1, 1));
+    return r;
+  }();
+  return rects;
+}
+
+void DrawOutline(QPainter& painter) {
+  // Where surface pixels are device pixels a one-pixel pen draws them
+  // cheaply; on a scaled surface each one is a filled square so the outline
+  // scales with everything else.
+  if (painter.deviceTransform().type() <= QTransform::TxTranslate &&
+      painter.deviceTransform().dx() == std::floor(painter.deviceTransform().dx()) &&
+      painter.deviceTransform().dy() == std::floor(painter.deviceTransform().dy())) {
+    painter.setPen(QPen(Qt::black, 0));  // cosmetic: one device pixel per point
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPoints(OutlinePixels());
+  } else {
+    const std::vector<QRect>& rects = OutlinePixelRects();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRects(rects.data(), static_cast<int>(rects.size()));
+    painter.setBrush(Qt::NoBrush);
+  }
+}
+
+QRect SurfaceRect(const QPainter& painter) {
+  if (painter.hasClipping()) return painter.clipBoundingRect().toAlignedRect();
+  const QPaintDevice* device = painter.device();
+  if (!device) return {};
+  const QRectF deviceRect(0, 0, device->width(), device->height());
+  return painter.combinedTransform().inverted().mapRect(deviceRect).toAlignedRect();
+}
+
+// Texts laid out once and kept: a repaint redraws all ten blocks while an
+// edit changes at most one, and laying a text out costs more than drawing it.
+// A text seen for the first time is drawn directly (it may be a keystroke
+// that never comes back); one that comes back is laid out and kept.
+class TextLayouts {
+public:
+  struct Entry {
+    int width = 0;
+    bool laidOut = false;
+    QList<QGlyphRun> glyphs;
+  };
+
+  // The text's entry, and whether it was there before.
+  std::pair<Entry&, bool> get(const QString& fontKey, const QFontMetrics& metrics, const QString& text) {
+    const QString key = fontKey + QChar(0) + text;
+    auto it = entries_.find(key);
+    if (it != entries_.end()) return {it->second, true};
+    if (entries_.size() >= MaxEntries) entries_.clear();
+    Entry entry;
+    entry.width = metrics.horizontalAdvance(text);
+    return {entries_.emplace(key, std::move(entry)).first->second, false};
+  }
+
+  static void layOut(Entry& entry, const QString& text, const QFont& font, QPaintDevice* device) {
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    entry.glyphs = layout.glyphRuns();
+    entry.laidOut = true;
+  }
+
+  void clear() { entries_.clear(); }
+
+private:
+  static constexpr std::size_t MaxEntries = 256;
+  std::unordered_map<QString, Entry> entries_;
+};
+
+TextLayouts& Layouts() {
+  thread_local TextLayouts layouts;
+  // The glyph runs hold font engines, which must go before the application.
+  static const bool releasedAtExit = [] {
+    qAddPostRoutine([] { Layouts().clear(); });
+    return true;
+  }();
+  (void)releasedAtExit;
+  return layouts;
+}
+
+// A Top read from a file can be anywhere in 32 bits, so rows are worked out in
+// 64 bits. Lines this far away can reach no surface (a line is at most a few
+// ten thousand pixels high); leaving them out keeps every coordinate handed
+// to the rasteriser well inside what its fixed-point arithmetic holds.
+constexpr std::int64_t FarAway = std::int64_t{1} << 20;
+
+void DrawText(QPainter& painter, const QString& fontKey, const QFontMetrics& metrics, std::int32_t align,
+              int surfaceWidth, std::int64_t top, const QString& text) {
+  if (text.isEmpty() || top < -FarAway || top > FarAway) return;
+  const auto [entry, seenBefore] = Layouts().get(fontKey, metrics, text);
+  const int x = BlockTextX(align, surfaceWidth, entry.width);
+  if (!seenBefore) {
+    // The text's top-left corner is at (x, top); Qt places text by its baseline.
+    painter.drawText(QPointF(x, static_cast<qreal>(top + metrics.ascent())), text);
+    return;
+  }
+  if (!entry.laidOut) TextLayouts::layOut(entry, text, painter.font(), painter.device());
+  for (const QGlyphRun& run : entry.glyphs) painter.drawGlyphRun(QPointF(x, static_cast<qreal>(top)), run);
+}
+
+}  // namespace
+
+int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth) {
+  switch (align) {
+    case AlignCenter:
+      return (surfaceWidth - textWidth) / 2;
+    case AlignRight:
+      return surfaceWidth - textWidth - RightTextMargin;
+    case AlignLeft:
+    default:
+      return LeftTextX;
+  }
+}
+
+void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
+                  TFont& surfaceFont) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+
+  painter.fillRect(SurfaceRect(painter), Qt::white);
+
+  DrawOutline(painter);
+
+  if (doc.PictureLoaded && !doc.Picture.empty()) {
+    const QImage picture = PictureAsImage(doc.Picture);
+    if (!picture.isNull()) painter.drawImage(PictureArea, picture);
+  }
+
+  painter.setBackgroundMode(Qt::TransparentMode);
+  for (int k = 1; k <= BlockCount; ++k) {
+    const TTextBlock& block = doc.Blocks[k];
+    RecordToFont(block.Font, surfaceFont);
+    painter.setFont(surfaceFont.toQFont());
+    painter.setPen(surfaceFont.color());
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QPaintDevice* device = painter.device();
+    const QString fontKey = painter.font().key() + QString::number(device ? device->logicalDpiX() : 0);
+    if (k < BlockCount) {
+      DrawText(painter, fontKey, metrics, block.Align, surfaceWidth, block.Top,
+               QString::fromStdString(Cp1251ToUtf8(block.Text.view())));
+      continue;
+    }
+    // Every memo line keeps its row, an empty one too.
+    const int lineHeight = metrics.height();
+    for (qsizetype i = 0; i < memoLines.size(); ++i)
+      DrawText(painter, fontKey, metrics, block.Align, surfaceWidth,
+               std::int64_t{block.Top} + MemoTopOffset + i * std::int64_t{lineHeight}, memoLines[i]);
+  }
+  painter.restore();
+}
+
+QStringList MemoLinesFromText(const TShortString& text) {
+  QStringList lines = QString::fromStdString(Cp1251ToUtf8(text.view())).split(QStringLiteral("\r\n"));
+  // A text that ends in a line break has no further line, as the memo shows it.
+  if (lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+QImage PictureAsImage(const TPicture& picture) {
+  if (picture.empty() || picture.Pixels.size() < picture.byteCount()) return {};
+  return QImage(picture.Pixels.data(), picture.Width, picture.Height,
+                static_cast<qsizetype>(picture.Width) * 3, QImage::Format_BGR888);
+}

@@ -1,0 +1,210 @@
+// tovrell-cli run as a separate program, its output checked against the
+// engine it shares with the window.
+
+#include "DocumentFile.h"
+#include "Envelope.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct CliRun {
+  int exitCode = -1;
+  QByteArray out, err;
+};
+
+CliRun RunCli(const QStringList& args) {
+  QProcess process;
+  process.start(QStringLiteral(TOVRELL_CLI), args);
+  EXPECT_TRUE(process.waitForFinished(60000));
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+          process.readAllStandardError()};
+}
+
+class Cli : public testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString path(const QString& name) const { return dir.filePath(name); }
+
+  // A document with something in every part: texts in several fonts and
+  // alignments, a three-line memo with an empty middle line, and a picture.
+  QString writeFilledDocument() {
+    TDocument doc;
+    InitialiseDocument(doc, DefaultFontRecord());
+    SetText(doc.Blocks[1], "\xCA\xEE\xEC\xF3");  // "Кому" in Windows-1251
+    doc.Blocks[1].Font.Name.assign("Liberation Serif");
+    doc.Blocks[1].Font.Size = 14;
+    doc.Blocks[1].Font.Bold = 1;
+    SetText(doc.Blocks[4], "Right aligned");
+    SetAlign(doc.Blocks[4], AlignRight);
+    doc.Blocks[4].Top = 101;
+    doc.Blocks[4].Font.Color = 0x000000FF;
+    SetText(doc.Blocks[6], "Left");
+    SetAlign(doc.Blocks[6], AlignLeft);
+    SetText(doc.Blocks[10], "first line\r\n\r\nthird line");
+    doc.Blocks[10].Font.Name.assign("");
+    doc.Picture.Width = 3;
+    doc.Picture.Height = 2;
+    doc.Picture.Pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 200, 200, 200, 10, 20, 30, 90, 90, 90};
+    const QString file = path("filled.tvl");
+    WriteDocumentFile(QFile::encodeName(file).toStdString(), doc.Blocks, doc.Picture);
+    return file;
+  }
+};
+
+QImage RenderInProcess(const QString& file, QSize size) {
+  TDocument doc;
+  ReadDocument(QFile::encodeName(file).toStdString(), doc);
+  doc.PictureLoaded = true;
+  QImage image(size, QImage::Format_RGB32);
+  QPainter painter(&image);
+  TFont surfaceFont;
+  DrawEnvelope(painter, size.width(), MemoLinesFromText(doc.Blocks[10].Text), doc, surfaceFont);
+  return image;
+}
+
+TEST_F(Cli, HelpListsTheCommands) {
+  const CliRun run = RunCli({"--help"});
+  EXPECT_EQ(run.exitCode, 0);
+  for (const char* word : {"new", "render", "dump", "--surface"}) EXPECT_TRUE(run.out.contains(word)) << word;
+}
+
+TEST_F(Cli, NewDocumentDumpsAsTheDefaults) {
+  ASSERT_EQ(RunCli({"new", path("new.tvl")}).exitCode, 0);
+  EXPECT_EQ(QFile(path("new.tvl")).size(), 5408);
+
+  const CliRun run = RunCli({"dump", path("new.tvl")});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QJsonObject root = QJsonDocument::fromJson(run.out).object();
+  const QJsonArray blocks = root["blocks"].toArray();
+  ASSERT_EQ(blocks.size(), 10);
+  for (int k = 1; k <= 10; ++k) {
+    const QJsonObject block = blocks[k - 1].toObject();
+    EXPECT_EQ(block["number"].toInt(), k);
+    EXPECT_EQ(block["align"].toInt(), 2);
+    EXPECT_EQ(block["top"].toInt(), 120 + 20 * k);
+    EXPECT_EQ(block["text"].toString(), "");
+    const QJsonObject font = block["font"].toObject();
+    EXPECT_EQ(font["name"].toString(), "MS Sans Serif");
+    EXPECT_EQ(font["charset"].toInt(), 1);
+    EXPECT_EQ(font["color"].toInteger(), static_cast<std::int32_t>(0xFF000008u));
+    EXPECT_EQ(font["height"].toInt(), -11);
+    EXPECT_EQ(font["size"].toInt(), 8);
+    for (const char* style : {"bold", "italic", "underline", "strikeOut"}) EXPECT_EQ(font[style].toInt(-1), 0);
+  }
+  EXPECT_EQ(root["picture"].toObject()["width"].toInt(-1), 0);
+  EXPECT_EQ(root["picture"].toObject()["height"].toInt(-1), 0);
+}
+
+TEST_F(Cli, DumpShowsTextsFontsAndPictureSize) {
+  const CliRun run = RunCli({"dump", writeFilledDocument()});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QJsonObject root = QJsonDocument::fromJson(run.out).object();
+  const QJsonArray blocks = root["blocks"].toArray();
+  const QJsonObject first = blocks[0].toObject();
+  EXPECT_EQ(first["text"].toString(), QString::fromUtf8("Кому"));
+  EXPECT_EQ(first["font"].toObject()["name"].toString(), "Liberation Serif");
+  EXPECT_EQ(first["font"].toObject()["size"].toInt(), 14);
+  EXPECT_EQ(first["font"].toObject()["bold"].toInt(), 1);
+  const QJsonObject fourth = blocks[3].toObject();
+  EXPECT_EQ(fourth["align"].toInt(), 3);
+  EXPECT_EQ(fourth["top"].toInt(), 101);
+  EXPECT_EQ(fourth["font"].toObject()["color"].toInt(), 255);
+  EXPECT_EQ(blocks[9].toObject()["text"].toString(), "first line\r\n\r\nthird line");
+  EXPECT_EQ(root["picture"].toObject()["width"].toInt(), 3);
+  EXPECT_EQ(root["picture"].toObject()["height"].toInt(), 2);
+}
+
+TEST_F(Cli, RenderDrawsWhatTheEngineDraws) {
+  const QString file = writeFilledDocument();
+  struct Case {
+    QStringList options;
+    QSize size;
+  };
+  for (const Case& c : {Case{{}, PreviewSurfaceSize}, Case{{"--surface", "preview"}, PreviewSurfaceSize},
+                        Case{{"--surface", "print"}, PrintSurfaceSize}, Case{{"--surface=print"}, PrintSurfaceSize}}) {
+    const QString out = path("out.png");
+    QFile::remove(out);
+    const CliRun run = RunCli(QStringList{"render", file, out} + c.options);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage image(out);
+    ASSERT_EQ(image.size(), c.size) << c.options.join(' ').toStdString();
+    EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), RenderInProcess(file, c.size))
+        << c.options.join(' ').toStdString();
+  }
+  // A path that looks like an option, after "--".
+  ASSERT_EQ(RunCli({"render", "--surface", "print", "--", file, path("--odd.png")}).exitCode, 0);
+  EXPECT_EQ(QImage(path("--odd.png")).size(), PrintSurfaceSize);
+  // And something was drawn besides the outline: the picture's corner.
+  const QImage image(path("out.png"));
+  EXPECT_EQ(image.pixel(57, 101), qRgb(0, 0, 255));
+}
+
+TEST_F(Cli, BadInputFailsAndWritesNothing) {
+  ASSERT_EQ(RunCli({"new", path("good.tvl")}).exitCode, 0);
+  QFile good(path("good.tvl"));
+  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+  QFile cut(path("truncated.tvl"));
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(good.read(5000));
+  cut.close();
+
+  struct Case {
+    QStringList args;
+    const char* error;
+  };
+  const QString out = path("out.png");
+  const QString missing = path("missing.tvl");
+  const QString truncated = path("truncated.tvl");
+  const QString doc = path("good.tvl");
+  for (const Case& c : {
+           Case{{}, "Usage"},
+           Case{{"frobnicate"}, "unknown command"},
+           Case{{"render", missing, out}, "File not found"},
+           Case{{"render", truncated, out}, "Read beyond end of file"},
+           Case{{"render", doc, out, "--bogus", "1"}, "unknown option --bogus"},
+           Case{{"render", doc, out, "--surface", "poster"}, "poster"},
+           Case{{"render", doc, out, "--surface"}, "--surface"},
+           Case{{"render", doc}, "missing argument"},
+           Case{{"render", doc, out, "extra"}, "unexpected argument"},
+           Case{{"render", doc, path("no/such/folder/out.png")}, "cannot write"},
+           Case{{"dump", missing}, "File not found"},
+           Case{{"dump", truncated}, "Read beyond end of file"},
+           Case{{"dump", doc, "--bogus=1"}, "unknown option --bogus"},
+           Case{{"new"}, "missing argument"},
+           Case{{"new", path("no/such/folder/new.tvl")}, ""},
+       }) {
+    const CliRun run = RunCli(c.args);
+    const std::string what = c.args.join(' ').toStdString();
+    EXPECT_NE(run.exitCode, 0) << what;
+    EXPECT_TRUE(run.err.contains(c.error)) << what << "\n" << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << what;
+    EXPECT_FALSE(QFile::exists(out)) << what;
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+            (QStringList{"good.tvl", "truncated.tvl"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // The comparison draws in this process too, which needs fonts.
+  std::unique_ptr<QGuiApplication> app;
+  if (!GTEST_FLAG_GET(list_tests)) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  }
+  return RUN_ALL_TESTS();
+}

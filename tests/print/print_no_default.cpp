@@ -1,0 +1,65 @@
+// Printers installed but none of them the default: the print command stops
+// before its dialog with the error for the window's guard.
+
+#include "PrintTestSupport.h"
+
+#include "PrintEnvelope.h"
+#include "PrintSetupDialog.h"
+#include "Printing.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace {
+
+TEST(PrintWithoutDefaultPrinter, FailsBeforeTheDialogAndPrintsNothing) {
+  REQUIRE_SANDBOX();
+  ASSERT_FALSE(Sandbox().Queues.isEmpty());
+  ASSERT_TRUE(Sandbox().DefaultQueue.isEmpty());
+  bool dialogShown = false, messageShown = false;
+  TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
+    dialogShown = true;
+    dialog.okButton()->click();
+  };
+  ShowPrintMessage = [&](QWidget*, const QString&) { messageShown = true; };
+  const int jobsBefore = CompletedJobCount();
+  QHash<QString, QStringList> before;
+  for (const QString& queue : Sandbox().Queues) before[queue] = PdfsOf(queue);
+  QWidget window;
+  try {
+    PrintEnvelope(&window, MakeTestDocument(), {});
+    FAIL() << "printed without a default printer";
+  } catch (const EPrinter& e) {
+    EXPECT_STREQ(e.what(), "There is no default printer currently selected");
+  }
+  EXPECT_FALSE(dialogShown);
+  EXPECT_FALSE(messageShown);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  for (const QString& queue : Sandbox().Queues)
+    EXPECT_EQ(WaitForNewPdfs(queue, before[queue]), QStringList()) << queue.toStdString();
+  EXPECT_EQ(CompletedJobCount(), jobsBefore);
+  TPrintSetupDialog::TestAnswer = nullptr;
+  ShowPrintMessage = nullptr;
+}
+
+TEST(PrintWithoutDefaultPrinter, TheCommandLineNeedsANamedPrinter) {
+  REQUIRE_SANDBOX();
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const QString document = SaveTestDocument(folder.path());
+  const TCliRun unnamed = RunCli({QStringLiteral("print"), document});
+  EXPECT_EQ(unnamed.ExitCode, 1);
+  EXPECT_TRUE(unnamed.Errors.contains(QStringLiteral("There is no default printer currently selected")))
+      << unnamed.Errors.toStdString();
+
+  const QString queue = Sandbox().Queues.first();
+  const QStringList before = PdfsOf(queue);
+  const TCliRun named = RunCli({QStringLiteral("print"), document, QStringLiteral("--printer"), queue});
+  EXPECT_EQ(named.ExitCode, 0) << named.Errors.toStdString();
+  EXPECT_EQ(WaitForNewPdfs(queue, before).size(), 1);
+}
+
+}  // namespace
