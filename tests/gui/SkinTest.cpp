@@ -13,7 +13,9 @@ TEST_F(WindowTest, CaptionBarShowsTheTitleAndNoMaximiseButton) {
   for (QToolButton* button : bar->findChildren<QToolButton*>()) buttons << button->objectName();
   buttons.sort();
   EXPECT_EQ(buttons, (QStringList{"CloseButton", "MinimiseButton", "RollUpButton", "WindowMenuButton"}));
-  EXPECT_TRUE(form->windowIcon().isNull() || bar->findChildren<QLabel*>().size() == 1);
+  // No icon in the caption: the title is its only label, and it holds no picture.
+  ASSERT_EQ(bar->findChildren<QLabel*>().size(), 1);
+  EXPECT_TRUE(bar->findChild<QLabel*>()->pixmap().isNull());
 }
 
 TEST_F(WindowTest, RollUpShrinksTheWindowToItsCaptionAndBack) {
@@ -51,6 +53,7 @@ TEST_F(WindowTest, AltSpaceOpensTheWindowMenuAndAltF4Closes) {
   menu->hide();
   EXPECT_TRUE(form->FindEditor(1)->text().isEmpty());
 
+  form->Document.Picture = TPicture{2, 1, {0, 0, 255, 255, 0, 0}};
   form->FindEditor(1)->setFocus();
   QTest::keyClick(form->FindEditor(1), Qt::Key_F4, Qt::AltModifier);
   EXPECT_FALSE(form->isVisible());
