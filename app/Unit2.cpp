@@ -144,14 +144,14 @@ void TForm1::CreateControls() {
               [this, editor] { Guarded([this, editor] { bsSkinEdit1Change(editor); }); });
     }
     for (std::size_t kind = 0; kind < std::size(ButtonKinds); ++kind) {
-      const TButtonKind& spec = ButtonKinds[kind];
-      const QPoint at = row.block == MemoBlock ? QPoint(MemoColumnX, spec.memoY) : QPoint(spec.rowX, row.y);
+      const TButtonKind& kindRow = ButtonKinds[kind];
+      const QPoint at = row.block == MemoBlock ? QPoint(MemoColumnX, kindRow.memoY) : QPoint(kindRow.rowX, row.y);
       TSkinSpeedButton* button = makeButton(box, row.buttons[kind], QRect(at, BlockButtonSize));
-      button->setIcon(Glyph(QString::fromLatin1(spec.glyph)));
-      button->setIconSize(spec.glyphSize);
-      button->setRepeating(spec.repeats);
+      button->setIcon(Glyph(QString::fromLatin1(kindRow.glyph)));
+      button->setIconSize(kindRow.glyphSize);
+      button->setRepeating(kindRow.repeats);
       SetTag(button, row.block);
-      ConnectButton(button, spec.handler);
+      ConnectButton(button, kindRow.handler);
     }
   }
 
