@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -166,7 +167,7 @@ void TForm1::CreateControls() {
   PaintBox1 = new TPaintBox;
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   PaintBox1->setFixedSize(PreviewSurfaceSize);
-  PaintBox1->OnPaint = [this](QPainter& canvas) { PaintBox1Paint(canvas); };
+  PaintBox1->OnPaint = [this](QPainter& canvas) { PaintGuarded(canvas); };
   bsSkinScrollBox1->setContent(PaintBox1);
 
   // Placed over the scroll box's right edge (920, not 924), as in the original layout.
@@ -233,6 +234,21 @@ void TForm1::FormClose() {
 
 void TForm1::PaintBox1Paint(QPainter& canvas) {
   DrawEnvelope(canvas, PaintBox1->width(), MemoLines(), Document, previewFont_);
+}
+
+void TForm1::PaintGuarded(QPainter& canvas) {
+  try {
+    PaintBox1Paint(canvas);
+  } catch (...) {
+    // A modal box cannot open inside a paint event, and every repaint under
+    // it would fail again: show one box once this paint is over.
+    if (paintErrorPending_) return;
+    paintErrorPending_ = true;
+    QTimer::singleShot(0, this, [this, text = ExceptionText(std::current_exception())] {
+      ShowErrorBox(this, text);
+      paintErrorPending_ = false;
+    });
+  }
 }
 
 void TForm1::bsSkinEdit1Change(QObject* Sender) {

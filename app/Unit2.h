@@ -85,6 +85,7 @@ protected:
 private:
   void CreateControls();
   void ConnectButton(TSkinSpeedButton* button, void (TForm1::*handler)(QObject*));
+  void PaintGuarded(QPainter& canvas);
 
   std::array<TSkinSpeedButton*, 65> speedButtons_{};  // by number, [0] unused
   std::array<TSkinEdit*, 10> editors_{};              // by block, [0] unused
@@ -92,4 +93,5 @@ private:
   // one paint to the next, as a canvas font does.
   TFont previewFont_;
   bool shown_ = false;
+  bool paintErrorPending_ = false;
 };
