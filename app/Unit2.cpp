@@ -178,6 +178,9 @@ void TForm1::CreateControls() {
   bsSkinScrollBox1->setScrollBar(bsSkinScrollBar2);
 
   bsSkinFontDialog1 = new TSkinFontDialog(this);
+  bsSkinOpenDialog1 = new TFileDialogComponent(FileDialogKind::OpenDocument, this);
+  bsSkinSaveDialog1 = new TFileDialogComponent(FileDialogKind::SaveDocument, this);
+  bsSkinOpenPictureDialog1 = new TFileDialogComponent(FileDialogKind::OpenPicture, this);
 
   QWidget* previous = editors_[1];
   for (int k = 2; k < MemoBlock; ++k) {
@@ -295,10 +298,7 @@ void TForm1::bsSkinSpeedButton6Click(QObject* Sender) {
   RepaintPreview();
 }
 
-// The document commands are wired up with the file dialogs and printing.
-void TForm1::bsSkinSpeedButton61Click(QObject*) {}
-void TForm1::bsSkinSpeedButton62Click(QObject*) {}
-void TForm1::bsSkinSpeedButton63Click(QObject*) {}
+// Open, save and picture are in DocumentCommands.cpp.
 void TForm1::bsSkinSpeedButton64Click(QObject*) {}
 
 void TForm1::showEvent(QShowEvent* event) {

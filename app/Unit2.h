@@ -5,6 +5,7 @@
 
 #include "Document.h"
 #include "ErrorBox.h"
+#include "FileDialogs.h"
 #include "LiveFont.h"
 #include "SkinControls.h"
 #include "SkinFontDialog.h"
@@ -77,6 +78,9 @@ public:
   TPaintBox* PaintBox1 = nullptr;
   TSkinScrollBar* bsSkinScrollBar2 = nullptr;
   TSkinFontDialog* bsSkinFontDialog1 = nullptr;
+  TFileDialogComponent* bsSkinOpenDialog1 = nullptr;
+  TFileDialogComponent* bsSkinSaveDialog1 = nullptr;
+  TFileDialogComponent* bsSkinOpenPictureDialog1 = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -1,0 +1,114 @@
+#pragma once
+// The main window with its file dialogs answered from a queue of names (or
+// Cancel), the error box captured, and a scratch folder for documents.
+
+#include "WindowFixture.h"
+
+#include "CodePage.h"
+#include "DocumentFile.h"
+#include "Envelope.h"
+#include "FileDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <vector>
+
+inline QString Fixture(const QString& name) { return QStringLiteral(TOVRELL_FIXTURES "/") + name; }
+
+inline QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+inline QString EditorText(const TShortString& text) { return QString::fromStdString(Cp1251ToUtf8(text.view())); }
+
+inline bool SameBlocks(const TBlocks& a, const TBlocks& b) {
+  return std::memcmp(a.all().data(), b.all().data(), sizeof(TTextBlock) * BlockCount) == 0;
+}
+
+inline bool SamePicture(const TPicture& a, const TPicture& b) {
+  return a.Width == b.Width && a.Height == b.Height && a.Pixels == b.Pixels;
+}
+
+// Counts the preview's paint events while alive.
+struct PaintCounter : QObject {
+  explicit PaintCounter(QWidget* watched) : watched_(watched) { watched_->installEventFilter(this); }
+  ~PaintCounter() override { watched_->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+
+private:
+  QWidget* watched_;
+};
+
+class CommandsTest : public WindowTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    TFileDialogComponent::TestHook = [this](const DialogRequest& request) -> std::optional<QString> {
+      requests.push_back(request);
+      if (answers.empty()) {
+        ADD_FAILURE() << "unexpected dialog " << request.component.toStdString();
+        return std::nullopt;
+      }
+      const QString typed = answers.front().value_or(QString());
+      const bool confirmed = answers.front().has_value();
+      answers.pop_front();
+      return confirmed ? std::optional<QString>(typed) : std::nullopt;
+    };
+    WindowTest::SetUp();
+    QTest::qWait(20);  // let the first paints after showing pass
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(answers.empty()) << answers.size() << " dialog answers left over";
+    TFileDialogComponent::TestHook = {};
+    WindowTest::TearDown();
+  }
+
+  // Clicks a document button with its dialog answered by `answer` (nothing: Cancel).
+  void command(int button, std::optional<QString> answer) {
+    answers.push_back(std::move(answer));
+    click(button);
+  }
+  void open(const QString& path) { command(61, path); }
+  void save(const QString& path) { command(62, path); }
+  void loadPicture(const QString& path) { command(63, path); }
+
+  QString scratch(const QString& name) const { return dir.filePath(name); }
+
+  // Takes the error texts shown so far.
+  QStringList takeErrors() { return std::exchange(errors, {}); }
+
+  // The envelope as DrawEnvelope draws `doc` with these memo lines on a fresh preview surface.
+  static QImage Rendered(const TDocument& doc, const QStringList& memoLines) {
+    QImage image(PreviewSurfaceSize, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    TFont font;
+    DrawEnvelope(painter, image.width(), memoLines, doc, font);
+    painter.end();
+    return image;
+  }
+
+  // What the window shows: the nine editors and the memo.
+  QStringList shownTexts() const {
+    QStringList texts;
+    for (int k = 1; k <= 9; ++k) texts.append(form->FindEditor(k)->text());
+    texts.append(form->bsSkinMemo1->toPlainText());
+    return texts;
+  }
+
+  QTemporaryDir dir;
+  std::deque<std::optional<QString>> answers;
+  std::vector<DialogRequest> requests;
+};

@@ -1,0 +1,104 @@
+#include "CommandsFixture.h"
+
+namespace {
+
+QString Bitmap(const char* name) { return Fixture(QStringLiteral("bitmaps/") + QString::fromLatin1(name)); }
+
+// The 3 x 2 picture most bitmap fixtures carry, rows top-down.
+const QRgb Standard[2][3] = {{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
+                             {qRgb(0x12, 0x34, 0x56), qRgb(255, 255, 255), qRgb(0, 0, 0)}};
+
+// The middle of the face's cell that pixel (column, row) of a 3 x 2 picture covers.
+QPoint CellCentre(int column, int row) {
+  return {PictureArea.x() + PictureArea.width() * (2 * column + 1) / 6,
+          PictureArea.y() + PictureArea.height() * (2 * row + 1) / 4};
+}
+
+}  // namespace
+
+TEST_F(CommandsTest, PictureCommandStretchesABitmapOverTheWholeFace) {
+  for (const char* name : {"bpp24.bmp", "bpp4.bmp", "rle8.bmp"}) {
+    SCOPED_TRACE(name);
+    PaintCounter counter(form->PaintBox1);
+    loadPicture(Bitmap(name));
+    EXPECT_EQ(requests.back().component, "bsSkinOpenPictureDialog1");
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_TRUE(form->Document.PictureLoaded);
+    EXPECT_EQ(form->Document.Picture.Width, 3);
+    EXPECT_EQ(form->Document.Picture.Height, 2);
+    const QImage shown = preview();
+    for (int row = 0; row < 2; ++row)
+      for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(shown.pixel(CellCentre(column, row)), Standard[row][column]) << column << "," << row;
+    // Corner to corner, just inside the face's solid lines.
+    EXPECT_EQ(shown.pixel(PictureArea.topLeft()), Standard[0][0]);
+    EXPECT_EQ(shown.pixel(PictureArea.bottomRight()), Standard[1][2]);
+  }
+}
+
+TEST_F(CommandsTest, ABitmapThatCannotBeReadLeavesThePictureAsItWas) {
+  loadPicture(Bitmap("bpp24.bmp"));
+  const TPicture before = form->Document.Picture;
+  const QImage shown = preview();
+
+  for (const char* name : {"signature.bmp", "icon.ico", "enhanced.emf"}) {
+    SCOPED_TRACE(name);
+    PaintCounter counter(form->PaintBox1);
+    loadPicture(Bitmap(name));
+    EXPECT_EQ(takeErrors(), QStringList{"Bitmap image is not valid."});
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_TRUE(SamePicture(form->Document.Picture, before));
+    EXPECT_TRUE(form->Document.PictureLoaded);
+    EXPECT_EQ(preview(), shown);
+  }
+  loadPicture(Bitmap("short.bmp"));
+  EXPECT_EQ(takeErrors(), QStringList{"Stream read error."});
+}
+
+TEST_F(CommandsTest, AFailedFirstPictureLeavesNoPictureShown) {
+  loadPicture(Bitmap("signature.bmp"));
+  EXPECT_EQ(takeErrors(), QStringList{"Bitmap image is not valid."});
+  EXPECT_FALSE(form->Document.PictureLoaded);
+  EXPECT_TRUE(form->Document.Picture.empty());
+}
+
+TEST_F(CommandsTest, AnEmptyBitmapFileGivesAnEmptyPictureAndDrawsNone) {
+  loadPicture(Bitmap("bpp24.bmp"));
+  loadPicture(Bitmap("empty.bmp"));
+  EXPECT_TRUE(form->Document.PictureLoaded);
+  EXPECT_EQ(form->Document.Picture.Width, 0);
+  EXPECT_EQ(form->Document.Picture.Height, 0);
+  EXPECT_EQ(preview(), Rendered(form->Document, {}));
+  EXPECT_EQ(preview().pixel(CellCentre(0, 0)), qRgb(255, 255, 255));
+}
+
+TEST_F(CommandsTest, CancellingThePictureDialog) {
+  // Before any file was chosen: nothing happens.
+  {
+    PaintCounter counter(form->PaintBox1);
+    command(63, std::nullopt);
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_FALSE(form->Document.PictureLoaded);
+  }
+  // After a picture was loaded: it stays, and the preview repaints.
+  loadPicture(Bitmap("bpp24.bmp"));
+  const TPicture loaded = form->Document.Picture;
+  PaintCounter counter(form->PaintBox1);
+  command(63, std::nullopt);
+  EXPECT_EQ(counter.paints, 1);
+  EXPECT_TRUE(form->Document.PictureLoaded);
+  EXPECT_TRUE(SamePicture(form->Document.Picture, loaded));
+  // The dialog opens on the file chosen before.
+  EXPECT_EQ(requests.back().fileName, QStringLiteral("bpp24.bmp"));
+}
+
+TEST_F(CommandsTest, APictureLoadedIsSavedWithTheDocumentAsItsPixels) {
+  loadPicture(Bitmap("bpp4.bmp"));
+  save(scratch(QStringLiteral("pictured.tvl")));
+  const QByteArray bytes = FileBytes(scratch(QStringLiteral("pictured.tvl")));
+  ASSERT_EQ(bytes.size(), 5408 + 3 * 6);
+  // Rows top-down, blue green red.
+  EXPECT_EQ(bytes.mid(5400, 8), QByteArray("\x03\0\0\0\x02\0\0\0", 8));
+  EXPECT_EQ(bytes.mid(5408, 9), QByteArray("\0\0\xff\0\xff\0\xff\0\0", 9));
+  EXPECT_EQ(bytes.mid(5417, 9), QByteArray("\x56\x34\x12\xff\xff\xff\0\0\0", 9));
+}
