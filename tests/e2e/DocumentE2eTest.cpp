@@ -1,0 +1,173 @@
+// The real program under X: a document opened through the open dialog by
+// keyboard, edited, saved under a new name through the save dialog, and the
+// saved file checked byte for byte.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Display() { return qEnvironmentVariable("TOVRELL_TEST_DISPLAY"); }
+
+QProcessEnvironment XEnvironment() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), Display());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  return env;
+}
+
+struct ToolResult {
+  int exitCode = -1;
+  QString output;
+};
+
+ToolResult RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {
+  QProcess process;
+  process.setProcessEnvironment(XEnvironment());
+  process.start(program, arguments);
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    return {};
+  }
+  return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput())};
+}
+
+void Xdotool(const QStringList& arguments) {
+  const ToolResult result = RunTool(QStringLiteral("xdotool"), arguments);
+  EXPECT_EQ(result.exitCode, 0) << "xdotool " << arguments.join(' ').toStdString();
+}
+
+void Settle(int ms = 300) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+// The first visible window with exactly this title, waited for up to 20 s.
+QString WaitForWindow(const QString& title) {
+  const ToolResult found = RunTool(QStringLiteral("timeout"), {"20", "xdotool", "search", "--sync", "--onlyvisible",
+                                                           "--name", QStringLiteral("^%1$").arg(title)},
+                               25000);
+  return found.output.section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+bool WindowShown(const QString& title) {
+  return RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)})
+             .exitCode == 0;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class DocumentE2eTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (Display().isEmpty()) GTEST_SKIP() << "TOVRELL_TEST_DISPLAY is not set (scripts/test sets it)";
+    ASSERT_TRUE(dir_.isValid());
+    program_.setProcessEnvironment(XEnvironment());
+    program_.start(QStringLiteral(TOVRELL_EXE), {});
+    ASSERT_TRUE(program_.waitForStarted());
+    window_ = WaitForWindow(QStringLiteral("Tovrell"));
+    ASSERT_FALSE(window_.isEmpty());
+    // The whole window in view at the screen's corner; the caption bar's
+    // height is what the window has above its 585-pixel client area.
+    Xdotool({"windowmove", "--sync", window_, "0", "0"});
+    const ToolResult geometry = RunTool(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window_});
+    for (const QString& line : geometry.output.split('\n'))
+      if (line.startsWith(QLatin1String("HEIGHT="))) caption_ = line.section('=', 1).toInt() - 585;
+    ASSERT_GT(caption_, 0);
+    Settle();
+  }
+
+  void TearDown() override {
+    if (program_.state() != QProcess::NotRunning) {
+      program_.kill();
+      program_.waitForFinished();
+    }
+  }
+
+  void Click(int x, int y) {
+    Xdotool({"mousemove", QString::number(x), QString::number(caption_ + y), "click", "1"});
+    Settle();
+  }
+
+  // Clicks a document button, types `path` into the dialog's file name box and
+  // presses Return until the dialog has closed.
+  void ChooseThroughDialog(QPoint button, const QString& title, const QString& path) {
+    Click(button.x(), button.y());
+    const QString dialog = WaitForWindow(title);
+    ASSERT_FALSE(dialog.isEmpty()) << title.toStdString();
+    Settle();
+    Xdotool({"type", "--delay", "15", path});
+    Settle();
+    for (int attempt = 0; attempt < 3 && WindowShown(title); ++attempt) {
+      // Return first closes the name box's completion list, if one is open.
+      Xdotool({"key", "Return"});
+      Settle(500);
+    }
+    EXPECT_FALSE(WindowShown(title)) << title.toStdString() << " did not close";
+  }
+
+  QRgb PreviewPixel(int x, int y) {
+    const QString file = dir_.filePath(QStringLiteral("screen%1.png").arg(shots_++));
+    RunTool(QStringLiteral("import"), {"-window", "root", file});
+    // The paint box sits inside the scroll box's 1-pixel frame at (321, 9).
+    return QImage(file).pixel(321 + x, caption_ + 9 + y);
+  }
+
+  QString Scratch(const QString& name) const { return dir_.filePath(name); }
+
+  QProcess program_;
+
+private:
+  QTemporaryDir dir_;
+  QString window_;
+  int caption_ = 0;
+  int shots_ = 0;
+};
+
+TEST_F(DocumentE2eTest, OpenEditAndSaveUnderANewNameThroughTheDialogs) {
+  const QString original = QStringLiteral(TOVRELL_FIXTURES "/documents/letter.tvl");
+  ASSERT_TRUE(QFile::copy(original, Scratch(QStringLiteral("letter.tvl"))));
+
+  // "Открыть" at (8, 8), 73 x 32.
+  ChooseThroughDialog({44, 24}, QStringLiteral("Open file"), Scratch(QStringLiteral("letter.tvl")));
+  // The picture's top-left pixel stretched over the face.
+  EXPECT_EQ(PreviewPixel(117, 110), qRgb(255, 200, 200));
+
+  // Block 7's editor: group box 2 at (8, 186), editor at (8, 128), empty in the file.
+  Click(76, 186 + 128 + 11);
+  Xdotool({"type", "--delay", "20", "Hello"});
+  Settle();
+
+  // "Сохранить" at (80, 8), 89 x 32; the name is typed without its extension.
+  ChooseThroughDialog({124, 24}, QStringLiteral("Save file"), Scratch(QStringLiteral("saved")));
+  QElapsedTimer waited;
+  waited.start();
+  while (!QFile::exists(Scratch(QStringLiteral("saved.tvl"))) && waited.elapsed() < 5000) Settle(100);
+
+  // The file's bytes with block 7's text changed: its length, then the typed
+  // characters over the start of what the area held behind the old text.
+  QByteArray expected = FileBytes(original);
+  const qsizetype text7 = 540 * 6 + 284;
+  expected[text7] = 5;
+  expected.replace(text7 + 1, 5, "Hello");
+  EXPECT_EQ(FileBytes(Scratch(QStringLiteral("saved.tvl"))), expected);
+  EXPECT_EQ(FileBytes(Scratch(QStringLiteral("letter.tvl"))), FileBytes(original));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
