@@ -16,6 +16,8 @@
 
 #include <array>
 
+class TPrintSetupDialog;
+
 class TForm1 : public QWidget {
   Q_OBJECT
 public:
@@ -27,6 +29,9 @@ public:
 
   // The one document: Blocks, Picture, PictureLoaded and Loading.
   TDocument Document;
+  // The program's command line as the entry point received it; FormShow opens
+  // the document named by its first argument.
+  QStringList ProgramArguments;
 
   // The memo's lines as the preview draws them (not the block's stored text).
   QStringList MemoLines() const;
@@ -77,6 +82,7 @@ public:
   TPaintBox* PaintBox1 = nullptr;
   TSkinScrollBar* bsSkinScrollBar2 = nullptr;
   TSkinFontDialog* bsSkinFontDialog1 = nullptr;
+  TPrintSetupDialog* bsSkinSmallPrintDialog1 = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;
