@@ -92,7 +92,7 @@ TEST_F(StartupTest, UnreadableCommandLineDocumentShowsItsErrorThenTheEmptyDocume
 
   // The window works as usual afterwards.
   form->FindEditor(1)->setFocus();
-  WindowTest::TypeText(form->FindEditor(1), QStringLiteral("ok"));
+  QTest::keyClicks(form->FindEditor(1), QStringLiteral("ok"));
   EXPECT_EQ(form->Document.Blocks[1].Text.view(), "ok");
 }
 
@@ -124,7 +124,7 @@ TEST_F(StartupTest, UnwritableDataFolderShowsOneErrorAndTheWindowStillWorks) {
   EXPECT_TRUE(errors.front().contains(QStringLiteral("not-a-folder"))) << errors.front().toStdString();
   EXPECT_TRUE(form->isVisible());
   form->FindEditor(2)->setFocus();
-  WindowTest::TypeText(form->FindEditor(2), QStringLiteral("still"));
+  QTest::keyClicks(form->FindEditor(2), QStringLiteral("still"));
   EXPECT_EQ(form->Document.Blocks[2].Text.view(), "still");
 }
 
