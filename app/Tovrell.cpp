@@ -9,6 +9,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(QStringLiteral("Tovrell"));
   ApplySkin(app);
   TForm1 Form1;
+  Form1.ProgramArguments = QApplication::arguments();
   Form1.show();
   return QApplication::exec();
 }

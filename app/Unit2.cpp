@@ -1,5 +1,8 @@
 #include "Unit2.h"
 
+#include "FileTypeRegistration.h"
+#include "PrintEnvelope.h"
+#include "PrintSetupDialog.h"
 #include "Skin.h"
 #include "TextLimits.h"
 
@@ -214,7 +217,7 @@ TSkinSpeedButton* TForm1::SpeedButton(int n) const {
 
 void TForm1::FormCreate() {
   InitialiseDocument(Document, DefaultFontRecord());
-  // The document file type is registered with the desktop here.
+  RegisterDocumentType();
 
   // Qt paints every widget through an off-screen buffer, so the scroll box
   // and the preview are double buffered already. The window covers itself
@@ -226,7 +229,10 @@ void TForm1::FormCreate() {
 
 void TForm1::FormShow() {
   Document.Picture = TPicture{};
-  // The document named on the command line is read here (OpenSave).
+  // A double-click on a document starts the program with its path as the
+  // first argument; any further arguments are ignored.
+  const QString document = ProgramArguments.value(1);
+  if (!document.isEmpty()) OpenSave(document);
   RepaintPreview();
 }
 
@@ -299,7 +305,12 @@ void TForm1::bsSkinSpeedButton6Click(QObject* Sender) {
 }
 
 // Open, save and picture are in DocumentCommands.cpp.
-void TForm1::bsSkinSpeedButton64Click(QObject*) {}
+void TForm1::bsSkinSpeedButton64Click(QObject*) {
+  // Made on first use: building a printer asks the spooler, which a start
+  // should not wait for.
+  if (!bsSkinSmallPrintDialog1) bsSkinSmallPrintDialog1 = &PrintSetupDialogOf(this);
+  PrintEnvelope(this, Document, MemoLines(), *bsSkinSmallPrintDialog1);
+}
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -17,6 +17,8 @@
 
 #include <array>
 
+class TPrintSetupDialog;
+
 class TForm1 : public QWidget {
   Q_OBJECT
 public:
@@ -28,6 +30,9 @@ public:
 
   // The one document: Blocks, Picture, PictureLoaded and Loading.
   TDocument Document;
+  // The program's command line as the entry point received it; FormShow opens
+  // the document named by its first argument.
+  QStringList ProgramArguments;
 
   // The memo's lines as the preview draws them (not the block's stored text).
   QStringList MemoLines() const;
@@ -81,6 +86,7 @@ public:
   TFileDialogComponent* bsSkinOpenDialog1 = nullptr;
   TFileDialogComponent* bsSkinSaveDialog1 = nullptr;
   TFileDialogComponent* bsSkinOpenPictureDialog1 = nullptr;
+  TPrintSetupDialog* bsSkinSmallPrintDialog1 = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;

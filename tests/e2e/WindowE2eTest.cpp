@@ -1,6 +1,8 @@
 // The real window under X, driven the way a user drives it: click, type,
 // press and hold, Alt+F4. What the window shows is read back from screenshots.
 
+#include "ThrowawayHome.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
@@ -178,6 +180,7 @@ TEST_F(WindowE2eTest, TypeAlignRightHoldDownAndCloseWithAltF4) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  test_support::UseThrowawayHome();
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,4 +1,5 @@
 #include "PrintTestSupport.h"
+#include "ThrowawayHome.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -227,6 +228,7 @@ QString SaveTestDocument(const QString& folder) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  test_support::UseThrowawayHome();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Before Qt's print support or CUPS read the environment.
   Sandbox();

@@ -6,11 +6,14 @@
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
 #include "Printing.h"
+#include "ErrorBox.h"
+#include "Unit2.h"
 
 #include <QGuiApplication>
 #include <QHash>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -43,6 +46,22 @@ TEST(PrintWithoutDefaultPrinter, FailsBeforeTheDialogAndPrintsNothing) {
   EXPECT_EQ(CompletedJobCount(), jobsBefore);
   TPrintSetupDialog::TestAnswer = nullptr;
   ShowPrintMessage = nullptr;
+}
+
+TEST(PrintWithoutDefaultPrinter, ThePrintButtonShowsTheErrorBox) {
+  REQUIRE_SANDBOX();
+  QStringList errors;
+  const TErrorBoxHook previous = SetErrorBoxHook([&](const QString& text) { errors << text; });
+  const int jobsBefore = CompletedJobCount();
+  {
+    TForm1 form;
+    form.show();
+    QTest::mouseClick(form.SpeedButton(64), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
+  SetErrorBoxHook(previous);
+  EXPECT_EQ(errors, QStringList{QStringLiteral("There is no default printer currently selected.")});
+  EXPECT_EQ(CompletedJobCount(), jobsBefore);
 }
 
 TEST(PrintWithoutDefaultPrinter, TheCommandLineNeedsANamedPrinter) {

@@ -7,6 +7,8 @@
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
 #include "Printing.h"
+#include "ErrorBox.h"
+#include "Unit2.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -157,6 +160,29 @@ TEST_F(PrintThroughSpooler, APrinterRefusingJobsGivesTheSpoolersReason) {
     EXPECT_NE(std::string(e.what()).find("not accepting jobs"), std::string::npos) << e.what();
   }
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PrintThroughSpooler, ThePrintButtonPrintsTheWindowsEnvelope) {
+  QStringList errors;
+  const TErrorBoxHook previous = SetErrorBoxHook([&](const QString& text) { errors << text; });
+  {
+    TForm1 form;
+    form.show();
+    form.Document.Blocks = MakeTestDocument().Blocks;
+    const QImage expected = MakePrintImage(form.Document, form.MemoLines());
+    const QStringList before = PdfsOf(first);
+    TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
+      EXPECT_EQ(dialog.parent(), &form);
+      dialog.okButton()->click();
+    };
+    QTest::mouseClick(form.SpeedButton(64), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    const QStringList pdfs = WaitForNewPdfs(first, before);
+    ASSERT_EQ(pdfs.size(), 1);
+    ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, expected, EnvelopeOnPrintableArea(A4FullPage));
+  }
+  SetErrorBoxHook(previous);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PrintThroughSpooler, TheCommandLinePrintsOnTheDefaultOrTheNamedPrinter) {

@@ -1,0 +1,20 @@
+#include "FileTypeRegistration.h"
+
+#include "RegisterFileType.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <string>
+
+void RegisterDocumentType() {
+  const QString executable = QCoreApplication::applicationFilePath();
+#ifdef Q_OS_WIN
+  // The registry's ANSI interface takes the path in the system code page.
+  const std::string path = QDir::toNativeSeparators(executable).toLocal8Bit().toStdString();
+#else
+  const std::string path = QFile::encodeName(executable).toStdString();
+#endif
+  RegisterFileType("tvl", TovrellTypeDescription, path, TovrellTypeVerb, path, 0);
+}

@@ -1,0 +1,131 @@
+// What a start does besides building the window: the document type is
+// registered with the desktop, and the document named on the command line
+// (as a double-click passes it) is open before the window appears.
+
+#include "WindowFixture.h"
+
+#include "CodePage.h"
+#include "DocumentFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// Builds a window with `arguments` as its command line and shows it, with the
+// error boxes collected instead of shown.
+class StartupTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    previousHook_ = SetErrorBoxHook([this](const QString& text) { errors.append(text); });
+    ASSERT_TRUE(folder.isValid());
+  }
+  void TearDown() override {
+    form.reset();
+    SetErrorBoxHook(previousHook_);
+  }
+
+  void start(const QStringList& arguments) {
+    form = std::make_unique<TForm1>();
+    form->ProgramArguments = arguments;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+
+  QString writeDocument(const QString& relativePath, const char* firstText) {
+    const QString path = folder.filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    TDocument doc;
+    InitialiseDocument(doc, DefaultFontRecord());
+    SetText(doc.Blocks[1], Utf8ToCp1251(firstText));
+    doc.Blocks[1].Top = 400;
+    WriteDocumentFile(path.toStdString(), doc.Blocks, doc.Picture);
+    return path;
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<TForm1> form;
+  QStringList errors;
+
+private:
+  TErrorBoxHook previousHook_;
+};
+
+TEST_F(StartupTest, CommandLineDocumentIsOpenWhenTheWindowAppears) {
+  const QString program = QCoreApplication::applicationFilePath();
+  const QString spaced = writeDocument(QStringLiteral("my letters/письмо к \"другу\".tvl"), "Привет");
+  const QString plain = writeDocument(QStringLiteral("plain.tvl"), "plain");
+
+  struct Case {
+    const char* what;
+    QStringList arguments;
+    QString firstEditor;
+    int firstTop;
+  };
+  const Case cases[] = {
+      {"no argument", {program}, QString(), 140},
+      {"an empty first argument", {program, QString(), plain}, QString(), 140},
+      {"a path with spaces and quotes", {program, spaced}, QStringLiteral("Привет"), 400},
+      {"further arguments ignored", {program, plain, spaced, QStringLiteral("--flag")}, QStringLiteral("plain"), 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(c.arguments);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->FindEditor(1)->text(), c.firstEditor);
+    EXPECT_EQ(form->Document.Blocks[1].Top, c.firstTop);
+    EXPECT_TRUE(form->isVisible());
+    errors.clear();
+  }
+}
+
+TEST_F(StartupTest, UnreadableCommandLineDocumentShowsItsErrorThenTheEmptyDocument) {
+  const QString program = QCoreApplication::applicationFilePath();
+  start({program, folder.filePath(QStringLiteral("missing.tvl"))});
+  EXPECT_EQ(errors, QStringList{QStringLiteral("File not found.")});
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->Document.Blocks[1].Top, 140);
+  EXPECT_EQ(form->Document.Blocks[1].Text.Length, 0);
+
+  // The window works as usual afterwards.
+  form->FindEditor(1)->setFocus();
+  QTest::keyClicks(form->FindEditor(1), QStringLiteral("ok"));
+  EXPECT_EQ(form->Document.Blocks[1].Text.view(), "ok");
+}
+
+TEST_F(StartupTest, StartRegistersTheDocumentTypeForThisProgram) {
+  const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+  ASSERT_FALSE(dataHome.isEmpty()) << "the test runs with a throwaway XDG_DATA_HOME";
+  start({QCoreApplication::applicationFilePath()});
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+
+  QFile entry(QString::fromLocal8Bit(dataHome) + QStringLiteral("/applications/tovrell.desktop"));
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(entry.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("Exec=") + QCoreApplication::applicationFilePath()))
+      << text.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(dataHome) + QStringLiteral("/mime/packages/tovrell.xml")));
+}
+
+TEST_F(StartupTest, UnwritableDataFolderShowsOneErrorAndTheWindowStillWorks) {
+  // A folder below a plain file cannot be made, not even by root.
+  QFile plainFile(folder.filePath(QStringLiteral("not-a-folder")));
+  ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+  plainFile.close();
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", (plainFile.fileName() + QStringLiteral("/share")).toLocal8Bit());
+  start({QCoreApplication::applicationFilePath()});
+  qputenv("XDG_DATA_HOME", saved);
+
+  ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(errors.front().contains(QStringLiteral("not-a-folder"))) << errors.front().toStdString();
+  EXPECT_TRUE(form->isVisible());
+  form->FindEditor(2)->setFocus();
+  QTest::keyClicks(form->FindEditor(2), QStringLiteral("still"));
+  EXPECT_EQ(form->Document.Blocks[2].Text.view(), "still");
+}
+
+}  // namespace
