@@ -6,6 +6,7 @@
 #include "Skin.h"
 #include "TextLimits.h"
 
+#include "CodePage.h"
 #include "Envelope.h"
 
 #include <QCloseEvent>
@@ -264,7 +265,9 @@ void TForm1::bsSkinEdit1Change(QObject* Sender) {
   if (Document.Loading) return;
   TTextBlock& block = Document.Blocks[TagOf(Sender)];
   if (const auto* editor = qobject_cast<const QLineEdit*>(Sender)) {
-    SetText(block, BlockTextBytes(editor->text()));
+    // A single-line text is stored as it stands: line breaks in it can only
+    // come from a file and must not grow into CR CR LF.
+    SetText(block, Utf8ToCp1251(editor->text().toStdString()));
   } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(Sender)) {
     SetText(block, BlockTextBytes(memo->toPlainText()));
   }

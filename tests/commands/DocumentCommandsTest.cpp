@@ -133,6 +133,11 @@ TEST_F(CommandsTest, TextsTheEditorsCouldNotTakeKeepTheFilesBytes) {
 
   save(scratch(QStringLiteral("again.tvl")));
   EXPECT_EQ(FileBytes(scratch(QStringLiteral("again.tvl"))), FileBytes(scratch(QStringLiteral("odd.tvl"))));
+
+  // Typing at the end of a single-line text from a file keeps its line break as it was.
+  form->FindEditor(1)->end(false);
+  QTest::keyClicks(form->FindEditor(1), QStringLiteral("!"));
+  EXPECT_EQ(form->Document.Blocks[1].Text.view(), "two\r\nlines!");
 }
 
 TEST_F(CommandsTest, SaveGivesTheNameTheDocumentExtensionAndReplacesAnExistingFile) {
