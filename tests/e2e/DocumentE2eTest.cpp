@@ -3,6 +3,7 @@
 // saved file checked byte for byte.
 
 #include "ThrowawayHome.h"
+#include "XSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,57 +13,12 @@
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString Display() { return qEnvironmentVariable("TOVRELL_TEST_DISPLAY"); }
-
-QProcessEnvironment XEnvironment() {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), Display());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  return env;
-}
-
-struct ToolResult {
-  int exitCode = -1;
-  QString output;
-};
-
-ToolResult RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {
-  QProcess process;
-  process.setProcessEnvironment(XEnvironment());
-  process.start(program, arguments);
-  if (!process.waitForFinished(timeoutMs)) {
-    process.kill();
-    process.waitForFinished();
-    return {};
-  }
-  return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput())};
-}
-
-void Xdotool(const QStringList& arguments) {
-  const ToolResult result = RunTool(QStringLiteral("xdotool"), arguments);
-  EXPECT_EQ(result.exitCode, 0) << "xdotool " << arguments.join(' ').toStdString();
-}
-
-void Settle(int ms = 300) { QThread::msleep(static_cast<unsigned long>(ms)); }
-
-// The first visible window with exactly this title, waited for up to 20 s.
-QString WaitForWindow(const QString& title) {
-  const ToolResult found = RunTool(QStringLiteral("timeout"), {"20", "xdotool", "search", "--sync", "--onlyvisible",
-                                                           "--name", QStringLiteral("^%1$").arg(title)},
-                               25000);
-  return found.output.section(QLatin1Char('\n'), 0, 0).trimmed();
-}
-
-bool WindowShown(const QString& title) {
-  return RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)})
-             .exitCode == 0;
-}
+using namespace e2e;
 
 QByteArray FileBytes(const QString& path) {
   QFile file(path);

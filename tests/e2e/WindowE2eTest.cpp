@@ -2,6 +2,7 @@
 // press and hold, Alt+F4. What the window shows is read back from screenshots.
 
 #include "ThrowawayHome.h"
+#include "XSession.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -11,31 +12,9 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
-QString Display() { return qEnvironmentVariable("TOVRELL_TEST_DISPLAY"); }
-
-QProcessEnvironment XEnvironment() {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), Display());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  return env;
-}
-
-// Runs a tool on the test display and returns its standard output.
-QString RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {
-  QProcess process;
-  process.setProcessEnvironment(XEnvironment());
-  process.start(program, arguments);
-  const bool finished = process.waitForFinished(timeoutMs);
-  EXPECT_TRUE(finished) << program.toStdString() << " " << arguments.join(' ').toStdString();
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
-                                   << process.readAllStandardError().toStdString();
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-void Xdotool(const QStringList& arguments) { RunTool(QStringLiteral("xdotool"), arguments); }
+using namespace e2e;
 
 // Ink (dark pixels) inside the envelope's face on the preview.
 struct Ink {
@@ -50,12 +29,12 @@ protected:
     program_.setProcessEnvironment(XEnvironment());
     program_.start(QStringLiteral(TOVRELL_EXE), {});
     ASSERT_TRUE(program_.waitForStarted());
-    window_ = RunTool(QStringLiteral("timeout"),
+    window_ = RunChecked(QStringLiteral("timeout"),
                   {"20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tovrell$"})
                   .section(QLatin1Char('\n'), 0, 0)
                   .trimmed();
     ASSERT_FALSE(window_.isEmpty());
-    for (const QString& line : RunTool(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window_}).split('\n')) {
+    for (const QString& line : RunChecked(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window_}).split('\n')) {
       const QString key = line.section('=', 0, 0);
       const int value = line.section('=', 1).toInt();
       if (key == "X") frame_.moveLeft(value);
@@ -83,11 +62,9 @@ protected:
     Settle();
   }
 
-  static void Settle() { QProcess::execute(QStringLiteral("sleep"), {"0.3"}); }
-
   QImage Screenshot() {
     const QString file = dir_.filePath(QStringLiteral("screen%1.png").arg(shots_++));
-    RunTool(QStringLiteral("import"), {"-window", "root", file});
+    RunChecked(QStringLiteral("import"), {"-window", "root", file});
     QImage image(file);
     EXPECT_FALSE(image.isNull());
     return image.convertToFormat(QImage::Format_RGB32);

@@ -130,8 +130,11 @@ TEST_F(WindowTest, TabRunsThroughTheEditorsThenTheMemoAndNothingElseTakesFocus) 
   EXPECT_EQ(visited, (QStringList{"bsSkinEdit1", "bsSkinEdit2", "bsSkinEdit3", "bsSkinEdit4", "bsSkinEdit5",
                                   "bsSkinEdit6", "bsSkinEdit7", "bsSkinEdit8", "bsSkinEdit9", "bsSkinMemo1",
                                   "bsSkinEdit1"}));
-  for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
-    if (!form->bsSkinFontDialog1->isAncestorOf(button)) EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+  for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+    if (!form->bsSkinFontDialog1->isAncestorOf(button)) {
+      EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+    }
+  }
   EXPECT_EQ(form->bsSkinScrollBar1->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(form->bsSkinScrollBar2->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(form->bsSkinScrollBox1->focusPolicy(), Qt::NoFocus);

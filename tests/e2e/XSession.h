@@ -1,0 +1,71 @@
+#pragma once
+// Driving the real program on the test X server: its display, the tools run
+// against it (xdotool, import) and waiting for windows.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+
+// The X server scripts/test starts for these tests; empty when there is none.
+inline QString Display() { return qEnvironmentVariable("TOVRELL_TEST_DISPLAY"); }
+
+inline QProcessEnvironment XEnvironment() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), Display());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  return env;
+}
+
+struct ToolResult {
+  int exitCode = -1;  // -1 when it did not finish in time
+  QString output;
+  QString errors;
+};
+
+inline ToolResult RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {
+  QProcess process;
+  process.setProcessEnvironment(XEnvironment());
+  process.start(program, arguments);
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    return {};
+  }
+  return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+          QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// Runs a tool that must succeed and returns its standard output.
+inline QString RunChecked(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {
+  const ToolResult result = RunTool(program, arguments, timeoutMs);
+  EXPECT_EQ(result.exitCode, 0) << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
+                                << result.errors.toStdString();
+  return result.output;
+}
+
+inline void Xdotool(const QStringList& arguments) { RunChecked(QStringLiteral("xdotool"), arguments); }
+
+// Gives the program time to handle what was sent before the next look at it.
+inline void Settle(int ms = 300) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+// The first visible window with exactly this title, waited for up to 20 s;
+// empty when none appeared.
+inline QString WaitForWindow(const QString& title) {
+  const ToolResult found =
+      RunTool(QStringLiteral("timeout"),
+              {"20", "xdotool", "search", "--sync", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)},
+              25000);
+  return found.output.section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+inline bool WindowShown(const QString& title) {
+  return RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)})
+             .exitCode == 0;
+}
+
+}  // namespace e2e
