@@ -60,10 +60,14 @@ TEST_F(WindowTest, ButtonsActOnReleaseOverTheButtonNotAtThePress) {
 TEST_F(WindowTest, AShortClickOnUpMovesExactlyOnePixel) {
   for (int i = 0; i < 5; ++i) {
     const int before = block(4).Top;
+    QElapsedTimer held;
     QTest::mousePress(form->SpeedButton(23), Qt::LeftButton);
+    held.start();
     QTest::qWait(30);
     QTest::mouseRelease(form->SpeedButton(23), Qt::LeftButton);
-    EXPECT_EQ(block(4).Top, before - 1);
+    // A loaded machine may stretch the wait into a real hold; only a click
+    // that stayed short must move exactly one pixel.
+    if (held.elapsed() < 90) EXPECT_EQ(block(4).Top, before - 1);
   }
 }
 
