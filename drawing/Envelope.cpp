@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPen>
 #include <QPolygon>
+#include <QRegion>
 #include <QGlyphRun>
 #include <QTextLayout>
 
@@ -148,13 +149,17 @@ const OutlineParts& OutlineSplit() {
   return parts;
 }
 
+// Whether surface pixels are device pixels: no scaling, whole-pixel shifts.
+bool PixelAligned(const QPainter& painter) {
+  const QTransform& t = painter.deviceTransform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
 void DrawOutline(QPainter& painter) {
   // Where surface pixels are device pixels, a one-pixel pen and plain fills
   // draw them cheaply; on a scaled surface each one is a filled square so the
   // outline scales with everything else.
-  if (painter.deviceTransform().type() <= QTransform::TxTranslate &&
-      painter.deviceTransform().dx() == std::floor(painter.deviceTransform().dx()) &&
-      painter.deviceTransform().dy() == std::floor(painter.deviceTransform().dy())) {
+  if (PixelAligned(painter)) {
     const OutlineParts& parts = OutlineSplit();
     for (const QRect& run : parts.runs) painter.fillRect(run, Qt::black);
     painter.setPen(QPen(Qt::black, 0));  // cosmetic: one device pixel per point
@@ -175,6 +180,19 @@ QRect SurfaceRect(const QPainter& painter) {
   if (!device) return {};
   const QRectF deviceRect(0, 0, device->width(), device->height());
   return painter.combinedTransform().inverted().mapRect(deviceRect).toAlignedRect();
+}
+
+// White behind everything. An opaque picture replaces every pixel of its
+// area where surface pixels are device pixels and nothing blends, so that
+// area (over a third of the surface) is not filled first.
+void FillBackground(QPainter& painter, bool opaquePicture) {
+  const QRect surface = SurfaceRect(painter);
+  if (!opaquePicture || !PixelAligned(painter) || painter.opacity() != 1.0 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    painter.fillRect(surface, Qt::white);
+    return;
+  }
+  for (const QRect& around : QRegion(surface).subtracted(PictureArea)) painter.fillRect(around, Qt::white);
 }
 
 // Texts laid out once and kept: a repaint redraws all ten blocks while an
@@ -316,14 +334,12 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
-  painter.fillRect(SurfaceRect(painter), Qt::white);
+  const QImage picture = doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage();
+  FillBackground(painter, !picture.isNull() && !picture.hasAlphaChannel());
 
   DrawOutline(painter);
 
-  if (doc.PictureLoaded && !doc.Picture.empty()) {
-    const QImage picture = PictureAsImage(doc.Picture);
-    if (!picture.isNull()) painter.drawImage(PictureArea, picture);
-  }
+  if (!picture.isNull()) painter.drawImage(PictureArea, picture);
 
   painter.setBackgroundMode(Qt::TransparentMode);
   for (int k = 1; k <= BlockCount; ++k) {
