@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPen>
 #include <QPolygon>
+#include <QRegion>
 #include <QGlyphRun>
 #include <QTextLayout>
 
@@ -68,8 +69,7 @@ QPolygon BuildOutline() {
     AppendLine(at, step.to, step.stroke, pixels);
     at = step.to;
   }
-  // In scan order, the raster engine blends the pixels about ten times faster
-  // than in path order.
+  // Scan order, which the runs below are found in.
   std::sort(pixels.begin(), pixels.end(),
             [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
   pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
@@ -90,16 +90,81 @@ const std::vector<QRect>& OutlinePixelRects() {
   return rects;
 }
 
+// The outline split for drawing on an unscaled surface: the long straight
+// runs (the face's solid sides) as rectangles, which fill at memory speed,
+// and the rest (dots and steps of the slanted flap edges) as points, which
+// cost the same per pixel whatever their shape.
+struct OutlineParts {
+  std::vector<QRect> runs;
+  QPolygon points;
+};
+
+const OutlineParts& OutlineSplit() {
+  static const OutlineParts parts = [] {
+    // Runs along a row first, then equal runs on consecutive rows joined
+    // into one rectangle.
+    std::vector<QRect> rowRuns;
+    for (const QPoint& p : OutlinePixels()) {  // in scan order
+      if (!rowRuns.empty() && rowRuns.back().y() == p.y() && rowRuns.back().right() + 1 == p.x())
+        rowRuns.back().setRight(p.x());
+      else
+        rowRuns.emplace_back(p, QSize(1, 1));
+    }
+    std::vector<QRect> joined;
+    std::vector<std::size_t> open;  // rectangles that reach the row before
+    for (std::size_t i = 0; i < rowRuns.size();) {
+      const int y = rowRuns[i].y();
+      std::vector<std::size_t> stillOpen;
+      for (; i < rowRuns.size() && rowRuns[i].y() == y; ++i) {
+        const QRect& run = rowRuns[i];
+        const auto above = std::find_if(open.begin(), open.end(), [&](std::size_t m) {
+          return joined[m].left() == run.left() && joined[m].right() == run.right();
+        });
+        if (above != open.end()) {
+          joined[*above].setBottom(y);
+          stillOpen.push_back(*above);
+        } else {
+          joined.push_back(run);
+          stillOpen.push_back(joined.size() - 1);
+        }
+      }
+      open = std::move(stillOpen);
+    }
+    // A rectangle costs about as much to set up as a dozen points.
+    constexpr int MinRunPixels = 16;
+    OutlineParts split;
+    for (const QRect& r : joined) {
+      if (r.width() * r.height() >= MinRunPixels) {
+        split.runs.push_back(r);
+        continue;
+      }
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) split.points.append(QPoint(x, y));
+    }
+    // Points in scan order blend about ten times faster than in path order.
+    std::sort(split.points.begin(), split.points.end(),
+              [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+    return split;
+  }();
+  return parts;
+}
+
+// Whether surface pixels are device pixels: no scaling, whole-pixel shifts.
+bool PixelAligned(const QPainter& painter) {
+  const QTransform& t = painter.deviceTransform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
 void DrawOutline(QPainter& painter) {
-  // Where surface pixels are device pixels a one-pixel pen draws them
-  // cheaply; on a scaled surface each one is a filled square so the outline
-  // scales with everything else.
-  if (painter.deviceTransform().type() <= QTransform::TxTranslate &&
-      painter.deviceTransform().dx() == std::floor(painter.deviceTransform().dx()) &&
-      painter.deviceTransform().dy() == std::floor(painter.deviceTransform().dy())) {
+  // Where surface pixels are device pixels, a one-pixel pen and plain fills
+  // draw them cheaply; on a scaled surface each one is a filled square so the
+  // outline scales with everything else.
+  if (PixelAligned(painter)) {
+    const OutlineParts& parts = OutlineSplit();
+    for (const QRect& run : parts.runs) painter.fillRect(run, Qt::black);
     painter.setPen(QPen(Qt::black, 0));  // cosmetic: one device pixel per point
     painter.setBrush(Qt::NoBrush);
-    painter.drawPoints(OutlinePixels());
+    painter.drawPoints(parts.points);
   } else {
     const std::vector<QRect>& rects = OutlinePixelRects();
     painter.setPen(Qt::NoPen);
@@ -115,6 +180,19 @@ QRect SurfaceRect(const QPainter& painter) {
   if (!device) return {};
   const QRectF deviceRect(0, 0, device->width(), device->height());
   return painter.combinedTransform().inverted().mapRect(deviceRect).toAlignedRect();
+}
+
+// White behind everything. An opaque picture replaces every pixel of its
+// area where surface pixels are device pixels and nothing blends, so that
+// area (over a third of the surface) is not filled first.
+void FillBackground(QPainter& painter, bool opaquePicture) {
+  const QRect surface = SurfaceRect(painter);
+  if (!opaquePicture || !PixelAligned(painter) || painter.opacity() != 1.0 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    painter.fillRect(surface, Qt::white);
+    return;
+  }
+  for (const QRect& around : QRegion(surface).subtracted(PictureArea)) painter.fillRect(around, Qt::white);
 }
 
 // Texts laid out once and kept: a repaint redraws all ten blocks while an
@@ -157,16 +235,64 @@ private:
   std::unordered_map<QString, Entry> entries_;
 };
 
-TextLayouts& Layouts() {
-  thread_local TextLayouts layouts;
-  // The glyph runs hold font engines, which must go before the application.
-  static const bool releasedAtExit = [] {
-    qAddPostRoutine([] { Layouts().clear(); });
+// A block's font made ready for drawing, kept: building the QFont (which
+// measures the face for a cell height), its metrics and its key costs more
+// than drawing a line, and a repaint sees the same few fonts again.
+class BlockFonts {
+public:
+  struct Entry {
+    QFont font;
+    QFontMetrics metrics;
+    QString key;
+  };
+
+  // Sets `font` on the painter and answers its metrics and key.
+  const Entry& apply(QPainter& painter, const TFont& font) {
+    const QPaintDevice* device = painter.device();
+    const Key key{font.Name,   font.height(), font.Bold, font.Italic, font.Underline, font.StrikeOut,
+                  device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
+    for (auto& [k, entry] : entries_)
+      if (k == key) {
+        painter.setFont(entry.font);
+        return entry;
+      }
+    if (entries_.size() >= MaxEntries) entries_.clear();
+    const QFont qfont = font.toQFont();
+    painter.setFont(qfont);
+    Entry entry{qfont, painter.fontMetrics(), painter.font().key() + QString::number(key.dpiX)};
+    return entries_.emplace_back(key, std::move(entry)).second;
+  }
+
+  void clear() { entries_.clear(); }
+
+private:
+  // Everything TFont::toQFont reads, and the surface's resolution.
+  struct Key {
+    QString name;
+    std::int32_t height;
+    bool bold, italic, underline, strikeOut;
+    int dpiX, dpiY;
+    bool operator==(const Key&) const = default;
+  };
+  static constexpr std::size_t MaxEntries = 64;
+  std::vector<std::pair<Key, Entry>> entries_;
+};
+
+// The glyph runs and fonts hold font engines, which must go before the
+// application.
+template <typename Cache>
+Cache& ReleasedAtExit() {
+  thread_local Cache cache;
+  static const bool registered = [] {
+    qAddPostRoutine([] { ReleasedAtExit<Cache>().clear(); });
     return true;
   }();
-  (void)releasedAtExit;
-  return layouts;
+  (void)registered;
+  return cache;
 }
+
+TextLayouts& Layouts() { return ReleasedAtExit<TextLayouts>(); }
+BlockFonts& Fonts() { return ReleasedAtExit<BlockFonts>(); }
 
 // A Top read from a file can be anywhere in 32 bits, so rows are worked out in
 // 64 bits. Lines this far away can reach no surface (a line is at most a few
@@ -208,24 +334,21 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
-  painter.fillRect(SurfaceRect(painter), Qt::white);
+  const QImage picture = doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage();
+  FillBackground(painter, !picture.isNull() && !picture.hasAlphaChannel());
 
   DrawOutline(painter);
 
-  if (doc.PictureLoaded && !doc.Picture.empty()) {
-    const QImage picture = PictureAsImage(doc.Picture);
-    if (!picture.isNull()) painter.drawImage(PictureArea, picture);
-  }
+  if (!picture.isNull()) painter.drawImage(PictureArea, picture);
 
   painter.setBackgroundMode(Qt::TransparentMode);
   for (int k = 1; k <= BlockCount; ++k) {
     const TTextBlock& block = doc.Blocks[k];
     RecordToFont(block.Font, surfaceFont);
-    painter.setFont(surfaceFont.toQFont());
+    const BlockFonts::Entry& blockFont = Fonts().apply(painter, surfaceFont);
     painter.setPen(surfaceFont.color());
-    const QFontMetrics metrics = painter.fontMetrics();
-    const QPaintDevice* device = painter.device();
-    const QString fontKey = painter.font().key() + QString::number(device ? device->logicalDpiX() : 0);
+    const QFontMetrics& metrics = blockFont.metrics;
+    const QString& fontKey = blockFont.key;
     if (k < BlockCount) {
       DrawText(painter, fontKey, metrics, block.Align, surfaceWidth, block.Top,
                QString::fromStdString(Cp1251ToUtf8(block.Text.view())));
