@@ -112,10 +112,12 @@ void BM_DrawEnvelope_Part(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_DrawEnvelope_Part)->ArgNames({"picture", "texts"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Baseline_FillAndStretch)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawEnvelope)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawEnvelope_AllTextsNew)->Unit(benchmark::kMicrosecond);
+// Qt stretches large images on worker threads: CPU time counts the whole
+// process, or the baseline's stretch would hardly be counted at all.
+BENCHMARK(BM_DrawEnvelope_Part)->ArgNames({"picture", "texts"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Baseline_FillAndStretch)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DrawEnvelope)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DrawEnvelope_AllTextsNew)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // Remembers each benchmark's times per iteration (the median when the run is
 // repeated) to print the ratios at the end.
