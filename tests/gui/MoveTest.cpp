@@ -67,7 +67,9 @@ TEST_F(WindowTest, AShortClickOnUpMovesExactlyOnePixel) {
     QTest::mouseRelease(form->SpeedButton(23), Qt::LeftButton);
     // A loaded machine may stretch the wait into a real hold; only a click
     // that stayed short must move exactly one pixel.
-    if (held.elapsed() < 90) EXPECT_EQ(block(4).Top, before - 1);
+    if (held.elapsed() < 90) {
+      EXPECT_EQ(block(4).Top, before - 1);
+    }
   }
 }
 
