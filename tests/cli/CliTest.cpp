@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -197,14 +196,3 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // The comparison draws in this process too, which needs fonts.
-  std::unique_ptr<QGuiApplication> app;
-  if (!GTEST_FLAG_GET(list_tests)) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  }
-  return RUN_ALL_TESTS();
-}

@@ -30,27 +30,17 @@ protected:
   void SetUp() override {
     if (Display().isEmpty()) GTEST_SKIP() << "TOVRELL_TEST_DISPLAY is not set (scripts/test sets it)";
     ASSERT_TRUE(dir_.isValid());
-    program_.setProcessEnvironment(XEnvironment());
-    program_.start(QStringLiteral(TOVRELL_EXE), {});
-    ASSERT_TRUE(program_.waitForStarted());
-    window_ = WaitForWindow(QStringLiteral("Tovrell"));
+    window_ = StartProgram(program_, QStringLiteral(TOVRELL_EXE));
     ASSERT_FALSE(window_.isEmpty());
     // The whole window in view at the screen's corner; the caption bar's
     // height is what the window has above its 585-pixel client area.
     Xdotool({"windowmove", "--sync", window_, "0", "0"});
-    const ToolResult geometry = RunTool(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window_});
-    for (const QString& line : geometry.output.split('\n'))
-      if (line.startsWith(QLatin1String("HEIGHT="))) caption_ = line.section('=', 1).toInt() - 585;
+    caption_ = WindowGeometry(window_).height() - 585;
     ASSERT_GT(caption_, 0);
     Settle();
   }
 
-  void TearDown() override {
-    if (program_.state() != QProcess::NotRunning) {
-      program_.kill();
-      program_.waitForFinished();
-    }
-  }
+  void TearDown() override { StopProgram(program_); }
 
   void Click(int x, int y) {
     Xdotool({"mousemove", QString::number(x), QString::number(caption_ + y), "click", "1"});

@@ -26,31 +26,13 @@ protected:
   void SetUp() override {
     if (Display().isEmpty()) GTEST_SKIP() << "TOVRELL_TEST_DISPLAY is not set (scripts/test sets it)";
     ASSERT_TRUE(dir_.isValid());
-    program_.setProcessEnvironment(XEnvironment());
-    program_.start(QStringLiteral(TOVRELL_EXE), {});
-    ASSERT_TRUE(program_.waitForStarted());
-    window_ = RunChecked(QStringLiteral("timeout"),
-                  {"20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tovrell$"})
-                  .section(QLatin1Char('\n'), 0, 0)
-                  .trimmed();
+    window_ = StartProgram(program_, QStringLiteral(TOVRELL_EXE));
     ASSERT_FALSE(window_.isEmpty());
-    for (const QString& line : RunChecked(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window_}).split('\n')) {
-      const QString key = line.section('=', 0, 0);
-      const int value = line.section('=', 1).toInt();
-      if (key == "X") frame_.moveLeft(value);
-      if (key == "Y") frame_.moveTop(value);
-      if (key == "WIDTH") frame_.setWidth(value);
-      if (key == "HEIGHT") frame_.setHeight(value);
-    }
+    frame_ = WindowGeometry(window_);
     caption_ = frame_.height() - 585;
   }
 
-  void TearDown() override {
-    if (program_.state() != QProcess::NotRunning) {
-      program_.kill();
-      program_.waitForFinished();
-    }
-  }
+  void TearDown() override { StopProgram(program_); }
 
   // Client-area coordinates as screen coordinates for xdotool.
   QStringList At(int x, int y) const {

@@ -3,6 +3,7 @@
 // against it (xdotool, import) and waiting for windows.
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -66,6 +67,37 @@ inline QString WaitForWindow(const QString& title) {
 inline bool WindowShown(const QString& title) {
   return RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)})
              .exitCode == 0;
+}
+
+// The window's frame on screen, as xdotool reports it.
+inline QRect WindowGeometry(const QString& window) {
+  QRect frame;
+  for (const QString& line : RunChecked(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window}).split('\n')) {
+    const QString key = line.section('=', 0, 0);
+    const int value = line.section('=', 1).toInt();
+    if (key == "X") frame.moveLeft(value);
+    if (key == "Y") frame.moveTop(value);
+    if (key == "WIDTH") frame.setWidth(value);
+    if (key == "HEIGHT") frame.setHeight(value);
+  }
+  return frame;
+}
+
+// Starts `executable` on the test display and returns its main window, empty
+// when it did not appear.
+inline QString StartProgram(QProcess& program, const QString& executable, const QStringList& arguments = {}) {
+  program.setProcessEnvironment(XEnvironment());
+  program.start(executable, arguments);
+  if (!program.waitForStarted()) return {};
+  return WaitForWindow(QStringLiteral("Tovrell"));
+}
+
+// Ends the program if a test left it running.
+inline void StopProgram(QProcess& program) {
+  if (program.state() != QProcess::NotRunning) {
+    program.kill();
+    program.waitForFinished();
+  }
 }
 
 }  // namespace e2e
