@@ -106,61 +106,55 @@ void WritePlain(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   close(fd);
 }
 
-void BM_ReadDocument(benchmark::State& state) {
-  TBenchFiles& files = Files();
-  double ours = 0;
-  double baseline = 0;
+// Runs ours and the baseline once each per iteration, taking turns at going
+// first so that neither always meets the warmer cache. Reports our time per
+// iteration and returns the ratio of the totals.
+template <class Ours, class Baseline>
+double AgainstBaseline(benchmark::State& state, Ours ours, Baseline baseline) {
+  double oursTotal = 0;
+  double baselineTotal = 0;
   bool ourTurnFirst = false;
   for (auto _ : state) {
     double mine = 0;
     for (int turn = 0; turn < 2; ++turn) {
       const auto start = TClock::now();
       if ((turn == 0) == ourTurnFirst) {
-        TDocument doc;
-        ReadDocument(files.Document, doc);
-        benchmark::DoNotOptimize(doc.Picture.Pixels.data());
-        doc = TDocument();
+        ours();
         mine = SecondsSince(start);
       } else {
-        ReadPlain(files.Document, files.FileBytes.size());
-        baseline += SecondsSince(start);
+        baseline();
+        baselineTotal += SecondsSince(start);
       }
     }
-    ours += mine;
+    oursTotal += mine;
     ourTurnFirst = !ourTurnFirst;
     state.SetIterationTime(mine);
   }
-  ReadRatio = ours / baseline;
-  state.counters["baseline_ms"] = baseline * 1e3 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = ReadRatio;
+  const double ratio = oursTotal / baselineTotal;
+  state.counters["baseline_ms"] = baselineTotal * 1e3 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = ratio;
+  return ratio;
+}
+
+void BM_ReadDocument(benchmark::State& state) {
+  TBenchFiles& files = Files();
+  ReadRatio = AgainstBaseline(
+      state,
+      [&] {
+        TDocument doc;
+        ReadDocument(files.Document, doc);
+        benchmark::DoNotOptimize(doc.Picture.Pixels.data());
+      },
+      [&] { ReadPlain(files.Document, files.FileBytes.size()); });
 }
 BENCHMARK(BM_ReadDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_WriteDocument(benchmark::State& state) {
   TBenchFiles& files = Files();
   WritePlain(files.Plain, files.FileBytes);
-  double ours = 0;
-  double baseline = 0;
-  bool ourTurnFirst = false;
-  for (auto _ : state) {
-    double mine = 0;
-    for (int turn = 0; turn < 2; ++turn) {
-      const auto start = TClock::now();
-      if ((turn == 0) == ourTurnFirst) {
-        WriteDocumentFile(files.Document, files.Doc.Blocks, files.Doc.Picture);
-        mine = SecondsSince(start);
-      } else {
-        WritePlain(files.Plain, files.FileBytes);
-        baseline += SecondsSince(start);
-      }
-    }
-    ours += mine;
-    ourTurnFirst = !ourTurnFirst;
-    state.SetIterationTime(mine);
-  }
-  WriteRatio = ours / baseline;
-  state.counters["baseline_ms"] = baseline * 1e3 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = WriteRatio;
+  WriteRatio = AgainstBaseline(
+      state, [&] { WriteDocumentFile(files.Document, files.Doc.Blocks, files.Doc.Picture); },
+      [&] { WritePlain(files.Plain, files.FileBytes); });
 }
 BENCHMARK(BM_WriteDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
