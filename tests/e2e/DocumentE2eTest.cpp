@@ -2,10 +2,8 @@
 // keyboard, edited, saved under a new name through the save dialog, and the
 // saved file checked byte for byte.
 
-#include "ThrowawayHome.h"
 #include "XSession.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -113,11 +111,3 @@ TEST_F(DocumentE2eTest, OpenEditAndSaveUnderANewNameThroughTheDialogs) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // The program started here registers the document type in this home.
-  test_support::UseThrowawayHome();
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -1,10 +1,8 @@
 // The real window under X, driven the way a user drives it: click, type,
 // press and hold, Alt+F4. What the window shows is read back from screenshots.
 
-#include "ThrowawayHome.h"
 #include "XSession.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -137,10 +135,3 @@ TEST_F(WindowE2eTest, TypeAlignRightHoldDownAndCloseWithAltF4) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  test_support::UseThrowawayHome();
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
