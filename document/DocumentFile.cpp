@@ -1,6 +1,7 @@
 #include "DocumentFile.h"
 
 #include "Errors.h"
+#include "FileWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -523,12 +526,17 @@ void WriteDocumentFile(const fs::path& path, const TBlocks& blocks, const TPictu
   std::memcpy(head.data(), blocks.all().data(), BlockRecordsSize);
   std::memcpy(head.data() + BlockRecordsSize, &picture.Width, 4);
   std::memcpy(head.data() + BlockRecordsSize + 4, &picture.Height, 4);
+  const std::span<const std::uint8_t> parts[] = {head, picture.Pixels};
+  tovrell::WriteFileAtomically(path, parts);
+}
 
+namespace tovrell {
+
+void WriteFileAtomically(const fs::path& path, std::span<const std::span<const std::uint8_t>> parts) {
   const TTarget target = ExamineTarget(path);
   if (target.InPlace) {
     TFile file = TFile::OpenInPlace(target.Path);
-    file.write(head.data(), head.size());
-    file.write(picture.Pixels.data(), picture.Pixels.size());
+    for (const auto& part : parts) file.write(part.data(), part.size());
     file.flush(true);
     file.close();
     return;
@@ -536,11 +544,18 @@ void WriteDocumentFile(const fs::path& path, const TBlocks& blocks, const TPictu
 
   TTemporaryFile temp(target.Path);
   AdoptPermissions(temp.File, target);
-  temp.File.write(head.data(), head.size());
-  temp.File.write(picture.Pixels.data(), picture.Pixels.size());
+  for (const auto& part : parts) temp.File.write(part.data(), part.size());
   temp.File.flush(false);
   temp.File.close();
   ReplaceTarget(temp.Path, target.Path);
   temp.Committed = true;
   SyncFolder(target.Path);
 }
+
+void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
+  const std::span<const std::uint8_t> parts[] = {
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}};
+  WriteFileAtomically(path, parts);
+}
+
+}  // namespace tovrell
