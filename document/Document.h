@@ -96,6 +96,24 @@ struct TPicture {
   std::size_t byteCount() const;
 };
 
+namespace tovrell {
+
+// The one limit on a picture's size, for documents read and pictures loaded
+// alike: the largest 24-bit picture a document file can hold (what a 32-bit
+// program could ever have stored), a bound that keeps every size computation
+// exact.
+constexpr std::uint64_t MaxPictureBytes = 0x7FFFFFFF;
+
+// True when a picture of these dimensions is within the limit; both must be
+// at least 0.
+constexpr bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
+  return width >= 0 && height >= 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF &&
+         std::uint64_t{3} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <=
+             MaxPictureBytes;
+}
+
+}  // namespace tovrell
+
 struct TDocument {
   TBlocks Blocks;
   TPicture Picture;

@@ -480,7 +480,7 @@ TDocumentContents ReadDocumentFile(const fs::path& path) {
   // Exact: both factors are below 2^31, so the product stays below 2^64.
   const std::uint64_t pictureBytes =
       3 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  if (pictureBytes > MaxPictureBytes) Fail(InvalidPictureSizeCode);
+  if (pictureBytes > tovrell::MaxPictureBytes) Fail(InvalidPictureSizeCode);
   // A file on disk is measured before the picture's buffer is taken, so a
   // short file never costs the memory its header claims.
   if (length) {
@@ -520,7 +520,7 @@ void ReadDocument(const fs::path& path, TDocument& doc) {
 void WriteDocumentFile(const fs::path& path, const TBlocks& blocks, const TPicture& picture) {
   if (picture.Width < 0 || picture.Height < 0 || picture.Pixels.size() != picture.byteCount())
     throw std::invalid_argument("the picture's pixels do not match its dimensions");
-  if (picture.byteCount() > MaxPictureBytes) Fail(InvalidPictureSizeCode);
+  if (picture.byteCount() > tovrell::MaxPictureBytes) Fail(InvalidPictureSizeCode);
 
   std::array<std::uint8_t, PictureOffset> head;
   std::memcpy(head.data(), blocks.all().data(), BlockRecordsSize);

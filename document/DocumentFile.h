@@ -16,10 +16,6 @@ struct TDocumentContents {
 constexpr std::size_t BlockRecordsSize = 540 * BlockCount;  // 5400
 constexpr std::size_t PictureOffset = BlockRecordsSize + 8; // 5408
 
-// The largest picture a file may hold, in bytes: what a 32-bit program could
-// ever have stored, and a bound that keeps every size computation exact.
-constexpr std::uint64_t MaxPictureBytes = 0x7FFFFFFF;
-
 // EInOutError::ErrorCode values besides the operating system's own numbers
 // (2 file not found, 3 invalid filename, 4 too many open files, 5 access
 // denied): the runtime's codes for a short file and a full disk, and this
