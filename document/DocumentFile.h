@@ -1,31 +1,15 @@
 #pragma once
-// The .tvl file: the ten 540-byte block records, the picture's width and
-// height, then its pixels. Reading checks the whole file before it changes
-// anything; writing replaces the target only once everything is on disk.
+// The .tvl file: reading checks the whole file before it changes anything;
+// writing replaces the target only once everything is on disk. The bytes
+// themselves are the codec's business (DocumentCodec.h).
 
 #include "Document.h"
+#include "DocumentCodec.h"
 
-#include <cstdint>
 #include <filesystem>
 
-struct TDocumentContents {
-  TBlocks Blocks;
-  TPicture Picture;
-};
-
-constexpr std::size_t BlockRecordsSize = 540 * BlockCount;  // 5400
-constexpr std::size_t PictureOffset = BlockRecordsSize + 8; // 5408
-
-// EInOutError::ErrorCode values besides the operating system's own numbers
-// (2 file not found, 3 invalid filename, 4 too many open files, 5 access
-// denied): the runtime's codes for a short file and a full disk, and this
-// program's own for a file whose picture does not fit its length.
-constexpr int ReadBeyondEndOfFileCode = 100;  // "Read beyond end of file"
-constexpr int DiskFullCode = 101;             // "Disk full"
-constexpr int InvalidPictureSizeCode = 1000;  // "Invalid picture size"
-constexpr int DataAfterPictureCode = 1001;    // "Unexpected data after picture"
-
-// Reads and checks the whole file. Throws EInOutError with the program's text.
+// Reads and checks the whole file. Throws EInOutError with the program's
+// text, EOutOfMemory when the picture's memory cannot be had.
 TDocumentContents ReadDocumentFile(const std::filesystem::path& path);
 
 // Reads `path` into doc.Blocks and doc.Picture, or throws and leaves `doc`

@@ -5,10 +5,42 @@
 #include <stdexcept>
 #include <string>
 
+namespace tovrell {
+
+// What went wrong with a file. The runtime's own kinds keep the codes it
+// gives them; OsError stands for any operating-system error that has no
+// kind of its own, and names it by the system's number.
+enum class TIoError {
+  FileNotFound = 2,
+  InvalidFilename = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  ReadBeyondEndOfFile = 100,
+  DiskFull = 101,
+  InvalidPictureSize = 1000,
+  DataAfterPicture = 1001,
+  OsError = -1,
+};
+
+// The text shown for `kind`; `osError` (errno on Linux, a system error code
+// on Windows) names an OsError.
+std::string IoErrorText(TIoError kind, int osError);
+
+}  // namespace tovrell
+
 // File input and output, with the runtime's texts ("File not found", ...).
 class EInOutError : public std::runtime_error {
 public:
-  EInOutError(int errorCode, const std::string& text)
-      : std::runtime_error(text), ErrorCode(errorCode) {}
-  const int ErrorCode;
+  // `osError` is the operating system's error behind the failure, 0 when the
+  // program itself found the fault (a short file, a write that stored nothing).
+  explicit EInOutError(tovrell::TIoError kind, int osError = 0)
+      : std::runtime_error(tovrell::IoErrorText(kind, osError)), Kind(kind), OsError(osError) {}
+  const tovrell::TIoError Kind;
+  const int OsError;
+};
+
+// Memory for what a file holds could not be had: "Out of memory".
+class EOutOfMemory : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
 };

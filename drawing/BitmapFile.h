@@ -2,6 +2,7 @@
 // Reading a Windows bitmap file into the document's 24-bit picture.
 
 #include "Document.h"
+#include "Errors.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,12 +24,6 @@ public:
 
 // Not a bitmap, or a bitmap header that cannot be used: "Bitmap image is not valid".
 class EInvalidGraphic : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
-// A picture too large to hold: "Out of memory".
-class EOutOfMemory : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };

@@ -179,6 +179,8 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
            Case{{"render", doc, path("no/such/folder/out.png")}, "cannot write"},
            Case{{"dump", missing}, "File not found"},
            Case{{"dump", truncated}, "Read beyond end of file"},
+           // The system's error 5, which is no "File access denied".
+           Case{{"dump", "/proc/self/mem"}, "I/O error: Input/output error"},
            Case{{"dump", doc, "--bogus=1"}, "unknown option --bogus"},
            Case{{"new"}, "missing argument"},
            Case{{"new", path("no/such/folder/new.tvl")}, ""},

@@ -58,7 +58,7 @@ std::string ErrorOf(const std::function<void()>& operation) {
     operation();
     return "ok";
   } catch (const EInOutError& e) {
-    return std::to_string(e.ErrorCode) + " " + e.what();
+    return std::to_string(static_cast<int>(e.Kind)) + " " + e.what();
   }
 }
 

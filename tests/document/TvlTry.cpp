@@ -1,9 +1,10 @@
-// tvl_try [--nofile] [--fsize BYTES] read PATH
-// tvl_try [--nofile] [--fsize BYTES] write PATH WIDTH HEIGHT
+// tvl_try [--nofile] [--fsize BYTES] [--memory BYTES] read PATH
+// tvl_try [--nofile] [--fsize BYTES] [--memory BYTES] write PATH WIDTH HEIGHT
 //
 // Reads a document, or writes a new one with a grey picture of the given
 // size, and prints "ok" or the error's text. --nofile leaves the process no
-// free file descriptor; --fsize limits the size of files it may write.
+// free file descriptor; --fsize limits the size of files it may write;
+// --memory limits the memory it may take.
 
 #include "DocumentFile.h"
 #include "Errors.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include <fcntl.h>
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
       // A write beyond the limit then fails with an error instead of a signal.
       std::signal(SIGXFSZ, SIG_IGN);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    } else if (std::strcmp(argv[i], "--memory") == 0 && i + 1 < argc) {
+      const rlimit limit{std::strtoul(argv[i + 1], nullptr, 10), RLIM_INFINITY};
+      ++i;
+      if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
     } else {
       return 2;
     }
@@ -64,7 +70,9 @@ int main(int argc, char** argv) {
       WriteDocumentFile(path, doc.Blocks, doc.Picture);
     }
     std::puts("ok");
-  } catch (const EInOutError& e) {
+  } catch (const std::exception& e) {
+    // Whatever escapes the reader is shown, so a test sees a failure it
+    // did not mean to let through.
     std::printf("%s\n", e.what());
   }
   return 0;

@@ -31,7 +31,7 @@ TEST(ErrorBoxText, BoxHasTheTitleCaptionErrorIconAndOneOkButton) {
 }
 
 TEST_F(WindowTest, AFailingCommandShowsItsTextAndTheWindowGoesOn) {
-  EXPECT_FALSE(form->Guarded([] { throw EInOutError(2, "File not found"); }));
+  EXPECT_FALSE(form->Guarded([] { throw EInOutError(tovrell::TIoError::FileNotFound); }));
   EXPECT_FALSE(form->Guarded([] { throw std::runtime_error("Disk full."); }));
   EXPECT_TRUE(form->Guarded([] {}));
   EXPECT_EQ(errors, (QStringList{"File not found.", "Disk full."}));

@@ -1,0 +1,263 @@
+#include "FileWriter.h"
+
+#include "Errors.h"
+#include "OsFile.h"
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <utility>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace tovrell {
+
+namespace {
+
+using TParts = std::span<const std::span<const std::uint8_t>>;
+
+// A name for a temporary file beside `target`. The target's name is kept in
+// it (shortened) so a leftover after a crash says where it came from.
+fs::path TemporaryNameFor(const fs::path& target, unsigned attempt) {
+  static std::atomic<unsigned long long> counter{0};
+  thread_local std::mt19937_64 random{
+      std::random_device{}() ^
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  const unsigned long long value = random() ^ (++counter * 0x9E3779B97F4A7C15ull) ^ attempt;
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".tovrell-%012llx", value & 0xFFFFFFFFFFFFull);
+  auto name = target.filename().native();
+  if (name.size() > 100) name.resize(100);
+  fs::path temp = target.parent_path() / fs::path(name);
+  temp += suffix;
+  return temp;
+}
+
+// The file a save through `path` writes: symbolic links are followed to the
+// end, also when the last one points at a file that does not exist yet, so
+// the links stay and the file they name gets the contents.
+fs::path FollowLinks(fs::path path) {
+  for (int hops = 0;; ++hops) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+    // As many links as the system itself follows before it gives up.
+    if (hops == 40) throw EInOutError(TIoError::InvalidFilename);
+    const fs::path next = fs::read_symlink(path, error);
+    if (error) FailWithOsError(error.value(), path);
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+}
+
+struct TTarget {
+  fs::path Path;
+  bool Exists = false;
+  // A device or a pipe cannot be replaced by a file: it is written as it is.
+  bool Device = false;
+#ifndef _WIN32
+  struct stat Status{};
+#endif
+};
+
+#ifdef _WIN32
+
+// Refuses a target that may not be written before anything is created: the
+// final replacement would otherwise go ahead regardless.
+TTarget ExamineTarget(const fs::path& path) {
+  TTarget target{FollowLinks(path)};
+  const DWORD attributes = GetFileAttributesW(target.Path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return target;
+    FailWithOsError(static_cast<int>(error), target.Path);
+  }
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) throw EInOutError(TIoError::AccessDenied);
+  // Opening for writing without changing anything tells whether the file's
+  // permissions or another program's sharing would let the program write it.
+  const HANDLE probe = CreateFileW(target.Path.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) FailWithLastOsError(target.Path);
+  target.Device = GetFileType(probe) != FILE_TYPE_DISK;
+  if (!target.Device && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // A link the library could not follow: the system names the file it reaches.
+    std::wstring resolved(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(probe, resolved.data(), static_cast<DWORD>(resolved.size()),
+                                                   FILE_NAME_NORMALIZED);
+    if (length > 0 && length < resolved.size()) target.Path = fs::path(resolved.substr(0, length));
+  }
+  CloseHandle(probe);
+  target.Exists = true;
+  return target;
+}
+
+void AdoptPermissions(TOsFile&, const TTarget&) {}
+
+// ReplaceFileW keeps what belongs to the file rather than to its contents:
+// its security, attributes, alternate streams and creation time.
+void ReplaceTarget(const fs::path& temp, const TTarget& target) {
+  if (target.Exists &&
+      ReplaceFileW(target.Path.c_str(), temp.c_str(), nullptr,
+                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
+    return;
+  if (target.Exists && GetLastError() != ERROR_FILE_NOT_FOUND) FailWithLastOsError(target.Path);
+  if (!MoveFileExW(temp.c_str(), target.Path.c_str(), MOVEFILE_WRITE_THROUGH)) FailWithLastOsError(target.Path);
+}
+
+void RemoveQuietly(const fs::path& path) { DeleteFileW(path.c_str()); }
+
+void SyncFolder(const fs::path&) {}
+
+#else
+
+// Refuses a target that may not be written before anything is created: the
+// final rename would otherwise replace a read-only file regardless of its mode.
+TTarget ExamineTarget(const fs::path& path) {
+  TTarget target{FollowLinks(path)};
+  if (::stat(target.Path.c_str(), &target.Status) != 0) {
+    if (errno == ENOENT) return target;
+    FailWithLastOsError(target.Path);
+  }
+  target.Exists = true;
+  if (S_ISDIR(target.Status.st_mode)) throw EInOutError(TIoError::AccessDenied);
+  target.Device = !S_ISREG(target.Status.st_mode);
+  if (!target.Device && ::faccessat(AT_FDCWD, target.Path.c_str(), W_OK, AT_EACCESS) != 0)
+    FailWithLastOsError(target.Path);
+  return target;
+}
+
+// The replacement keeps the former file's owner and mode where the process
+// may set them; failing that it stays the process's own private file.
+void AdoptPermissions(TOsFile& temp, const TTarget& target) {
+  if (!target.Exists) return;
+  if (::fchown(temp.handle(), target.Status.st_uid, target.Status.st_gid) != 0) {
+    [[maybe_unused]] const int ignored = ::fchown(temp.handle(), static_cast<uid_t>(-1), target.Status.st_gid);
+  }
+  [[maybe_unused]] const int ignored = ::fchmod(temp.handle(), target.Status.st_mode & 07777);
+}
+
+void ReplaceTarget(const fs::path& temp, const TTarget& target) {
+  if (::rename(temp.c_str(), target.Path.c_str()) != 0) FailWithLastOsError(target.Path);
+}
+
+void RemoveQuietly(const fs::path& path) { ::unlink(path.c_str()); }
+
+// Makes the rename itself durable; a folder that refuses is no reason to fail
+// a save whose data is already on disk.
+void SyncFolder(const fs::path& target) {
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+#endif
+
+// The temporary file of one save: removed again unless it became the target.
+class TTemporaryFile {
+public:
+  explicit TTemporaryFile(const TTarget& target) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      fs::path candidate = TemporaryNameFor(target.Path, attempt);
+      // Private until it has the former file's mode, which may be stricter
+      // than the umask's.
+      if (auto file = TOsFile::CreateNew(candidate, target.Exists)) {
+        File = std::move(*file);
+        Path = std::move(candidate);
+        return;
+      }
+    }
+    throw EInOutError(TIoError::AccessDenied);
+  }
+  TTemporaryFile(const TTemporaryFile&) = delete;
+  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+  ~TTemporaryFile() {
+    if (Committed) return;
+    File = TOsFile();
+    RemoveQuietly(Path);
+  }
+
+  TOsFile File;
+  fs::path Path;
+  bool Committed = false;
+};
+
+void WriteParts(TOsFile& file, TParts parts) {
+  for (const auto& part : parts) file.write(part.data(), part.size());
+}
+
+// Writes over the target where it stands. The old contents are cut off only
+// once the new ones are on the medium, so a failure leaves at worst a mix of
+// new and old bytes, never a file emptied in advance.
+void WriteInPlace(const TTarget& target, TParts parts) {
+  TOsFile file = TOsFile::OpenForWriting(target.Path);
+  WriteParts(file, parts);
+  file.flush(target.Device);
+  if (!target.Device) {
+    std::uint64_t length = 0;
+    for (const auto& part : parts) length += part.size();
+    file.truncate(length);
+    file.flush(false);
+  }
+  file.close();
+}
+
+// A save whose temporary file the folder refuses, or whose replacement it
+// refuses (a read-only folder, a sticky one holding another user's file), can
+// still write an existing file that the user may write.
+bool FolderRefused(const EInOutError& error, const TTarget& target) {
+  return target.Exists && error.Kind == TIoError::AccessDenied;
+}
+
+}  // namespace
+
+void WriteFileAtomically(const fs::path& path, TParts parts) {
+  const TTarget target = ExamineTarget(path);
+  if (target.Device) return WriteInPlace(target, parts);
+  std::optional<TTemporaryFile> temp;
+  try {
+    temp.emplace(target);
+  } catch (const EInOutError& error) {
+    if (!FolderRefused(error, target)) throw;
+    return WriteInPlace(target, parts);
+  }
+  AdoptPermissions(temp->File, target);
+  WriteParts(temp->File, parts);
+  temp->File.flush(false);
+  temp->File.close();
+  try {
+    ReplaceTarget(temp->Path, target);
+  } catch (const EInOutError& error) {
+    if (!FolderRefused(error, target)) throw;
+    temp.reset();
+    return WriteInPlace(target, parts);
+  }
+  temp->Committed = true;
+  SyncFolder(target.Path);
+}
+
+void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
+  const std::span<const std::uint8_t> parts[] = {
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}};
+  WriteFileAtomically(path, parts);
+}
+
+}  // namespace tovrell

@@ -1,0 +1,272 @@
+#include "OsFile.h"
+
+#include "Errors.h"
+
+#include <algorithm>
+#include <utility>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace tovrell {
+
+#ifdef _WIN32
+
+void FailWithOsError(int error, const fs::path&) {
+  switch (static_cast<DWORD>(error)) {
+    case ERROR_FILE_NOT_FOUND: throw EInOutError(TIoError::FileNotFound, error);
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: throw EInOutError(TIoError::InvalidFilename, error);
+    case ERROR_TOO_MANY_OPEN_FILES: throw EInOutError(TIoError::TooManyOpenFiles, error);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_WRITE_PROTECT: throw EInOutError(TIoError::AccessDenied, error);
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: throw EInOutError(TIoError::DiskFull, error);
+    default: throw EInOutError(TIoError::OsError, error);
+  }
+}
+
+void FailWithLastOsError(const fs::path& path) { FailWithOsError(static_cast<int>(GetLastError()), path); }
+
+TOsFile TOsFile::OpenForReading(const fs::path& path) {
+  TOsFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+               path);
+  if (!file.isOpen()) FailWithLastOsError(path);
+  return file;
+}
+
+TOsFile TOsFile::OpenForWriting(const fs::path& path) {
+  TOsFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+               path);
+  if (!file.isOpen()) FailWithLastOsError(path);
+  return file;
+}
+
+std::optional<TOsFile> TOsFile::CreateNew(const fs::path& path, bool) {
+  TOsFile file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr), path);
+  if (file.isOpen()) return file;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;
+  FailWithOsError(static_cast<int>(error), path);
+}
+
+bool TOsFile::isOpen() const { return handle_ != Closed; }
+
+TOsFile::~TOsFile() {
+  if (isOpen()) CloseHandle(handle_);
+}
+
+std::optional<std::uint64_t> TOsFile::diskSize() const {
+  if (GetFileType(handle_) != FILE_TYPE_DISK) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle_, &size)) FailWithLastOsError(path_);
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::size_t TOsFile::read(void* buffer, std::size_t size) {
+  auto* at = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const DWORD step = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle_, at + done, step, &got, nullptr)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+      FailWithOsError(static_cast<int>(error), path_);
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+void TOsFile::write(const void* buffer, std::size_t size) {
+  const auto* at = static_cast<const char*>(buffer);
+  while (size > 0) {
+    const DWORD step = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    DWORD put = 0;
+    if (!WriteFile(handle_, at, step, &put, nullptr)) FailWithLastOsError(path_);
+    if (put == 0) throw EInOutError(TIoError::DiskFull);
+    at += put;
+    size -= put;
+  }
+}
+
+void TOsFile::flush(bool deviceMayRefuse) {
+  if (FlushFileBuffers(handle_)) return;
+  const DWORD error = GetLastError();
+  if (deviceMayRefuse && (error == ERROR_INVALID_FUNCTION || error == ERROR_INVALID_HANDLE)) return;
+  FailWithOsError(static_cast<int>(error), path_);
+}
+
+void TOsFile::truncate(std::uint64_t length) {
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_))
+    FailWithLastOsError(path_);
+}
+
+void TOsFile::close() {
+  const HANDLE handle = std::exchange(handle_, Closed);
+  if (!CloseHandle(handle)) FailWithLastOsError(path_);
+}
+
+#else
+
+namespace {
+
+bool FolderExists(const fs::path& path) {
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  struct stat st{};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+void FailWithOsError(int error, const fs::path& path) {
+  switch (error) {
+    case ENOENT:
+      // The same error number means a missing file or a missing folder on
+      // the way to it; the program tells the two apart.
+      throw EInOutError(!path.empty() && FolderExists(path) ? TIoError::FileNotFound : TIoError::InvalidFilename,
+                        error);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: throw EInOutError(TIoError::InvalidFilename, error);
+    case EMFILE:
+    case ENFILE: throw EInOutError(TIoError::TooManyOpenFiles, error);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: throw EInOutError(TIoError::AccessDenied, error);
+    case ENOSPC:
+    case EDQUOT: throw EInOutError(TIoError::DiskFull, error);
+    default: throw EInOutError(TIoError::OsError, error);
+  }
+}
+
+void FailWithLastOsError(const fs::path& path) { FailWithOsError(errno, path); }
+
+TOsFile TOsFile::OpenForReading(const fs::path& path) {
+  TOsFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC), path);
+  if (!file.isOpen()) FailWithLastOsError(path);
+  struct stat st{};
+  if (::fstat(file.handle_, &st) != 0) FailWithLastOsError(path);
+  // A folder opens for reading here but is no document.
+  if (S_ISDIR(st.st_mode)) throw EInOutError(TIoError::AccessDenied);
+  return file;
+}
+
+TOsFile TOsFile::OpenForWriting(const fs::path& path) {
+  TOsFile file(::open(path.c_str(), O_WRONLY | O_CLOEXEC), path);
+  if (!file.isOpen()) FailWithLastOsError(path);
+  return file;
+}
+
+std::optional<TOsFile> TOsFile::CreateNew(const fs::path& path, bool privateMode) {
+  TOsFile file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, privateMode ? 0600 : 0666), path);
+  if (file.isOpen()) return file;
+  if (errno == EEXIST) return std::nullopt;
+  FailWithLastOsError(path);
+}
+
+bool TOsFile::isOpen() const { return handle_ >= 0; }
+
+TOsFile::~TOsFile() {
+  if (isOpen()) ::close(handle_);
+}
+
+std::optional<std::uint64_t> TOsFile::diskSize() const {
+  struct stat st{};
+  if (::fstat(handle_, &st) != 0) FailWithLastOsError(path_);
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::size_t TOsFile::read(void* buffer, std::size_t size) {
+  auto* at = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(handle_, at + done, size - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      FailWithLastOsError(path_);
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void TOsFile::write(const void* buffer, std::size_t size) {
+  const auto* at = static_cast<const char*>(buffer);
+  while (size > 0) {
+    const ssize_t put = ::write(handle_, at, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      FailWithLastOsError(path_);
+    }
+    // A write that stores nothing while reporting no error: the medium is full.
+    if (put == 0) throw EInOutError(TIoError::DiskFull);
+    at += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+void TOsFile::flush(bool deviceMayRefuse) {
+  if (::fsync(handle_) == 0) return;
+  if (deviceMayRefuse && (errno == EINVAL || errno == EROFS || errno == ENOTSUP)) return;
+  FailWithLastOsError(path_);
+}
+
+void TOsFile::truncate(std::uint64_t length) {
+  while (::ftruncate(handle_, static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) FailWithLastOsError(path_);
+  }
+}
+
+void TOsFile::close() {
+  // The descriptor is gone after close() whatever it reports, so it is never
+  // closed a second time.
+  const int fd = std::exchange(handle_, Closed);
+  if (::close(fd) != 0 && errno != EINTR) FailWithLastOsError(path_);
+}
+
+#endif
+
+TOsFile::TOsFile(THandle handle, fs::path path) : handle_(handle), path_(std::move(path)) {}
+
+TOsFile::TOsFile(TOsFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, Closed)), path_(std::move(other.path_)) {}
+
+TOsFile& TOsFile::operator=(TOsFile&& other) noexcept {
+  std::swap(handle_, other.handle_);
+  std::swap(path_, other.path_);
+  return *this;
+}
+
+}  // namespace tovrell
