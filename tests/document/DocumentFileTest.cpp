@@ -241,7 +241,29 @@ TEST(DocumentFile, ReaderRefusesBadFilesAndLeavesTheDocumentAlone) {
       EXPECT_STREQ(e.what(), file.Error);
     }
     ASSERT_EQ(Snapshot(doc), before);
+    // The same bytes in memory meet the same check.
+    try {
+      tovrell::DecodeDocument(file.Bytes);
+      ADD_FAILURE() << "decoded without error";
+    } catch (const EInOutError& e) {
+      EXPECT_STREQ(e.what(), file.Error);
+    }
   }
+}
+
+TEST(DocumentFile, EncodedHeadAndPixelsDecodeToTheSameDocument) {
+  const TBytes fixture = ReadBytes(Fixture("red-blue-2x1.tvl"));
+  const TDocumentContents contents = tovrell::DecodeDocument(fixture);
+  const tovrell::THeadBytes head = tovrell::EncodeDocumentHead(contents.Blocks, contents.Picture);
+  TBytes encoded(head.begin(), head.end());
+  encoded.insert(encoded.end(), contents.Picture.Pixels.begin(), contents.Picture.Pixels.end());
+  EXPECT_EQ(encoded, fixture);
+
+  TPicture tooLarge;
+  tooLarge.Width = 30000;
+  tooLarge.Height = 30000;
+  tooLarge.Pixels.resize(1);
+  EXPECT_THROW(tovrell::EncodeDocumentHead(contents.Blocks, tooLarge), std::invalid_argument);
 }
 
 // A pipe has no length to check beforehand; the reader finds the same faults
@@ -259,8 +281,13 @@ TEST(DocumentFile, ReaderChecksAStreamAsItReads) {
     const TBytes* Bytes;
     const char* Error;
   };
-  for (const TCase& c : {TCase{&valid, nullptr}, TCase{&longer, "Unexpected data after picture"},
-                         TCase{&shorter, "Read beyond end of file"}}) {
+  std::vector<TCase> cases{{&valid, nullptr}, {&longer, "Unexpected data after picture"},
+                           {&shorter, "Read beyond end of file"}};
+  // Every bad file of the table above that is not merely cut short.
+  const std::vector<TBadFile> badFiles = BadFiles();
+  for (const auto& file : badFiles)
+    if (std::string_view(file.Name) != "cut") cases.push_back({&file.Bytes, file.Error});
+  for (const TCase& c : cases) {
     std::thread writer([&] {
       const int fd = open(fifo.c_str(), O_WRONLY);
       [[maybe_unused]] const auto written = write(fd, c.Bytes->data(), c.Bytes->size());
