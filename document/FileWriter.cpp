@@ -59,7 +59,13 @@ fs::path FollowLinks(fs::path path) {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
     // As many links as the system itself follows before it gives up.
-    if (hops == 40) throw EInOutError(TIoError::InvalidFilename);
+    if (hops == 40) {
+#ifdef _WIN32
+      throw EInOutError(TIoError::InvalidFilename, ERROR_CANT_RESOLVE_FILENAME);
+#else
+      throw EInOutError(TIoError::InvalidFilename, ELOOP);
+#endif
+    }
     const fs::path next = fs::read_symlink(path, error);
     if (error) FailWithOsError(error.value(), path);
     path = next.is_absolute() ? next : path.parent_path() / next;
@@ -88,7 +94,8 @@ TTarget ExamineTarget(const fs::path& path) {
     if (error == ERROR_FILE_NOT_FOUND) return target;
     FailWithOsError(static_cast<int>(error), target.Path);
   }
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) throw EInOutError(TIoError::AccessDenied);
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+    throw EInOutError(TIoError::AccessDenied, ERROR_ACCESS_DENIED);
   // Opening for writing without changing anything tells whether the file's
   // permissions or another program's sharing would let the program write it.
   const HANDLE probe = CreateFileW(target.Path.c_str(), GENERIC_WRITE,
@@ -136,7 +143,7 @@ TTarget ExamineTarget(const fs::path& path) {
     FailWithLastOsError(target.Path);
   }
   target.Exists = true;
-  if (S_ISDIR(target.Status.st_mode)) throw EInOutError(TIoError::AccessDenied);
+  if (S_ISDIR(target.Status.st_mode)) throw EInOutError(TIoError::AccessDenied, EISDIR);
   target.Device = !S_ISREG(target.Status.st_mode);
   if (!target.Device && ::faccessat(AT_FDCWD, target.Path.c_str(), W_OK, AT_EACCESS) != 0)
     FailWithLastOsError(target.Path);
@@ -185,7 +192,11 @@ public:
         return;
       }
     }
-    throw EInOutError(TIoError::AccessDenied);
+#ifdef _WIN32
+    throw EInOutError(TIoError::AccessDenied, ERROR_FILE_EXISTS);
+#else
+    throw EInOutError(TIoError::AccessDenied, EEXIST);
+#endif
   }
   TTemporaryFile(const TTemporaryFile&) = delete;
   TTemporaryFile& operator=(const TTemporaryFile&) = delete;

@@ -177,7 +177,7 @@ TOsFile TOsFile::OpenForReading(const fs::path& path) {
   struct stat st{};
   if (::fstat(file.handle_, &st) != 0) FailWithLastOsError(path);
   // A folder opens for reading here but is no document.
-  if (S_ISDIR(st.st_mode)) throw EInOutError(TIoError::AccessDenied);
+  if (S_ISDIR(st.st_mode)) throw EInOutError(TIoError::AccessDenied, EISDIR);
   return file;
 }
 

@@ -1,5 +1,8 @@
 #include "RegisterFileTypeXdg.h"
 
+#include "Errors.h"
+#include "FileWriter.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -46,65 +49,30 @@ std::optional<std::string> ReadFile(const fs::path& path)
   return contents;
 }
 
-void WriteAll(int fd, std::string_view data, const fs::path& path)
-{
-  while (!data.empty()) {
-    const ssize_t count = ::write(fd, data.data(), data.size());
-    if (count < 0) {
-      if (errno == EINTR)
-        continue;
-      Fail("Cannot create file", path, errno);
-    }
-    if (count == 0)
-      Fail("Cannot create file", path, ENOSPC);
-    data.remove_prefix(static_cast<std::size_t>(count));
-  }
-}
-
 // Leaves a file that already holds `contents` untouched (not even its time
 // stamps), so that starting the program again costs nothing and wakes no
-// file watcher. Otherwise the file is replaced in one step through a
-// temporary beside it, so readers never see half a file. Returns whether the
-// file changed.
-bool WriteFileIfChanged(const fs::path& link, std::string_view contents)
+// file watcher. Otherwise the file is replaced through the program's one
+// writer: readers never see half a file, a private file stays private, and
+// users who keep their settings elsewhere and link to them keep the link.
+// Returns whether the file changed.
+bool WriteFileIfChanged(const fs::path& path, std::string_view contents)
 {
   // A file that cannot be read counts as different: the write then reports it.
-  if (const auto current = ReadFile(link); current && *current == contents)
+  if (const auto current = ReadFile(path); current && *current == contents)
     return false;
-
-  // Users who keep their settings elsewhere link to them: the link stays.
-  fs::path path = link;
-  std::error_code linkError;
-  if (fs::is_symlink(link, linkError))
-    if (const fs::path target = fs::canonical(link, linkError); !linkError)
-      path = target;
 
   const fs::path folder = path.parent_path();
   std::error_code error;
   fs::create_directories(folder, error);
   if (error)
     Fail("Cannot create folder", folder, error.value());
-
-  std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0)
-    Fail("Cannot create file", path, errno);
   try {
-    WriteAll(fd, contents, path);
-    if (::fchmod(fd, 0644) != 0)
-      Fail("Cannot create file", path, errno);
-    const int closed = ::close(fd);
-    if (closed != 0)
-      Fail("Cannot create file", path, errno);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int renameError = errno;
-    ::unlink(temporary.c_str());
-    Fail("Cannot create file", path, renameError);
+    tovrell::WriteFileAtomically(path, contents);
+  } catch (const EInOutError& writeError) {
+    // The system's own words where there are some, as for the folders.
+    if (writeError.OsError != 0)
+      Fail("Cannot create file", path, writeError.OsError);
+    throw ERegistryException("Cannot create file \"" + path.string() + "\". " + writeError.what());
   }
   return true;
 }

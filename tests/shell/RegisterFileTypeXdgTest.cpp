@@ -396,16 +396,45 @@ TEST_F(RegisterFileTypeXdg, DefaultApplicationIsSetAndTheRestOfMimeappsListKept)
   }
 }
 
+// A link stays a link, also one to a file that does not exist yet: the file
+// it names gets the list.
 TEST_F(RegisterFileTypeXdg, LinkedMimeappsListStaysALink)
 {
-  const fs::path kept = Root / "dotfiles/mimeapps.list";
-  WriteText(kept, "[Default Applications]\ntext/plain=gedit.desktop;\n");
+  const std::string added = "application/x-tovrell-document=tovrell.desktop;\n";
+  const fs::path list = Folders.ConfigHome / "mimeapps.list";
+  struct TCase {
+    fs::path Kept;
+    std::string Before;  // empty: the link dangles
+    std::string After;
+  };
+  const TCase cases[] = {
+      {Root / "dotfiles/mimeapps.list", "[Default Applications]\ntext/plain=gedit.desktop;\n",
+       "[Default Applications]\ntext/plain=gedit.desktop;\n" + added},
+      {Root / "dotfiles/not-yet.list", "", "[Default Applications]\n" + added},
+  };
   fs::create_directories(Folders.ConfigHome);
-  fs::create_symlink(kept, Folders.ConfigHome / "mimeapps.list");
+  fs::create_directories(Root / "dotfiles");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kept);
+    if (!c.Before.empty())
+      WriteText(c.Kept, c.Before);
+    fs::remove(list);
+    fs::create_symlink(c.Kept, list);
+    Register(Program.string());
+    EXPECT_TRUE(fs::is_symlink(list));
+    EXPECT_EQ(ReadText(c.Kept), c.After);
+  }
+}
+
+// A list only its owner may read stays so.
+TEST_F(RegisterFileTypeXdg, PrivateMimeappsListStaysPrivate)
+{
+  const fs::path list = Folders.ConfigHome / "mimeapps.list";
+  WriteText(list, "[Default Applications]\ntext/plain=gedit.desktop;\n");
+  fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write);
   Register(Program.string());
-  EXPECT_TRUE(fs::is_symlink(Folders.ConfigHome / "mimeapps.list"));
-  EXPECT_EQ(ReadText(kept),
-            "[Default Applications]\ntext/plain=gedit.desktop;\napplication/x-tovrell-document=tovrell.desktop;\n");
+  EXPECT_NE(ReadText(list).find("tovrell.desktop"), std::string::npos);
+  EXPECT_EQ(fs::status(list).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(RegisterFileTypeXdg, WithoutIconOrCommandOnlyTheTypeIsWritten)
