@@ -7,21 +7,13 @@
 #include "CodePage.h"
 #include "DocumentFile.h"
 #include "FileDialogs.h"
+#include "OsPath.h"
 
-#include <QFile>
 
 #include <filesystem>
 #include <utility>
 
 namespace {
-
-std::filesystem::path ToPath(const QString& fileName) {
-#ifdef _WIN32
-  return std::filesystem::path(fileName.toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(fileName).toStdString());
-#endif
-}
 
 QString FromCp1251(const TShortString& text) { return QString::fromStdString(Cp1251ToUtf8(text.view())); }
 
@@ -43,7 +35,7 @@ private:
 void TForm1::OpenSave(const QString& fileName) {
   const TLoadingScope loading(Document.Loading);
   // The whole file is read and checked first: a bad file changes nothing.
-  TDocumentContents contents = ReadDocumentFile(ToPath(fileName));
+  TDocumentContents contents = ReadDocumentFile(tovrell::ToPath(fileName));
   Document.Blocks = contents.Blocks;
   // Setting a text programmatically bypasses the editors' input checks, and
   // their change notifications leave the blocks alone while Loading is set,
@@ -63,7 +55,7 @@ void TForm1::OpenSave(const QString& fileName) {
 
 void TForm1::WriteDocument(const QString& fileName) {
   // The picture is held at 24 bits already, so it is written as it stands.
-  WriteDocumentFile(ToPath(fileName), Document.Blocks, Document.Picture);
+  WriteDocumentFile(tovrell::ToPath(fileName), Document.Blocks, Document.Picture);
 }
 
 void TForm1::bsSkinSpeedButton61Click(QObject*) {

@@ -2,7 +2,6 @@
 
 #include "DocumentFile.h"
 
-#include <QFile>
 
 CommandArguments ParseArguments(const QStringList& args, const QStringList& knownOptions,
                                 int positionalCount) {
@@ -36,10 +35,6 @@ CommandArguments ParseArguments(const QStringList& args, const QStringList& know
   if (parsed.positionals.size() > positionalCount)
     throw UsageError("unexpected argument " + parsed.positionals[positionalCount].toStdString());
   return parsed;
-}
-
-std::filesystem::path ToPath(const QString& argument) {
-  return std::filesystem::path(QFile::encodeName(argument).toStdString());
 }
 
 TDocument LoadDocument(const QString& path) {

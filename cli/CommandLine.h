@@ -4,6 +4,7 @@
 // document is loaded from a path given on the command line.
 
 #include "Document.h"
+#include "OsPath.h"
 
 #include <QHash>
 #include <QString>
@@ -31,7 +32,8 @@ struct CommandArguments {
 CommandArguments ParseArguments(const QStringList& args, const QStringList& knownOptions,
                                 int positionalCount);
 
-std::filesystem::path ToPath(const QString& argument);
+// Every command names its files' paths the way the window does.
+using tovrell::ToPath;
 
 // Reads the document at `path` as the window opens one: the picture counts as
 // loaded from then on.
