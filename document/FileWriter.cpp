@@ -77,10 +77,17 @@ struct TTarget {
   bool Exists = false;
   // A device or a pipe cannot be replaced by a file: it is written as it is.
   bool Device = false;
+  // A link to a file that does not exist yet, which the system's own calls
+  // follow but the library cannot read: the file is created through it.
+  bool DanglingLink = false;
 #ifndef _WIN32
   struct stat Status{};
 #endif
 };
+
+void WriteParts(TOsFile& file, TParts parts) {
+  for (const auto& part : parts) file.write(part.data(), part.size());
+}
 
 #ifdef _WIN32
 
@@ -88,31 +95,59 @@ struct TTarget {
 // final replacement would otherwise go ahead regardless.
 TTarget ExamineTarget(const fs::path& path) {
   TTarget target{FollowLinks(path)};
-  const DWORD attributes = GetFileAttributesW(target.Path.c_str());
+  DWORD attributes = GetFileAttributesW(target.Path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return target;
     FailWithOsError(static_cast<int>(error), target.Path);
   }
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
-    throw EInOutError(TIoError::AccessDenied, ERROR_ACCESS_DENIED);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw EInOutError(TIoError::AccessDenied, ERROR_ACCESS_DENIED);
+  const bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
   // Opening for writing without changing anything tells whether the file's
   // permissions or another program's sharing would let the program write it.
   const HANDLE probe = CreateFileW(target.Path.c_str(), GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) FailWithLastOsError(target.Path);
+  if (probe == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (link && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+      target.DanglingLink = true;
+      return target;
+    }
+    FailWithOsError(static_cast<int>(error), target.Path);
+  }
   target.Device = GetFileType(probe) != FILE_TYPE_DISK;
-  if (!target.Device && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    // A link the library could not follow: the system names the file it reaches.
+  if (!target.Device && link) {
+    // The system names the file the link reaches; that file is replaced.
     std::wstring resolved(32768, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(probe, resolved.data(), static_cast<DWORD>(resolved.size()),
                                                    FILE_NAME_NORMALIZED);
-    if (length > 0 && length < resolved.size()) target.Path = fs::path(resolved.substr(0, length));
+    if (length > 0 && length < resolved.size()) {
+      target.Path = fs::path(resolved.substr(0, length));
+      attributes = GetFileAttributesW(target.Path.c_str());
+    }
   }
   CloseHandle(probe);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    throw EInOutError(TIoError::AccessDenied, ERROR_ACCESS_DENIED);
   target.Exists = true;
   return target;
+}
+
+// There is no former file to keep: the new one is written where the link
+// points, and removed again if that fails.
+void WriteThroughDanglingLink(const TTarget& target, TParts parts) {
+  std::optional<TOsFile> file = TOsFile::CreateNew(target.Path, false);
+  if (!file) throw EInOutError(TIoError::AccessDenied, ERROR_FILE_EXISTS);
+  try {
+    WriteParts(*file, parts);
+    file->flush(false);
+  } catch (...) {
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    SetFileInformationByHandle(file->handle(), FileDispositionInfo, &dispose, sizeof dispose);
+    throw;
+  }
+  file->close();
 }
 
 void AdoptPermissions(TOsFile&, const TTarget&) {}
@@ -211,10 +246,6 @@ public:
   bool Committed = false;
 };
 
-void WriteParts(TOsFile& file, TParts parts) {
-  for (const auto& part : parts) file.write(part.data(), part.size());
-}
-
 // Writes over the target where it stands. The old contents are cut off only
 // once the new ones are on the medium, so a failure leaves at worst a mix of
 // new and old bytes, never a file emptied in advance.
@@ -243,6 +274,9 @@ bool FolderRefused(const EInOutError& error, const TTarget& target) {
 void WriteFileAtomically(const fs::path& path, TParts parts) {
   const TTarget target = ExamineTarget(path);
   if (target.Device) return WriteInPlace(target, parts);
+#ifdef _WIN32
+  if (target.DanglingLink) return WriteThroughDanglingLink(target, parts);
+#endif
   std::optional<TTemporaryFile> temp;
   try {
     temp.emplace(target);

@@ -65,8 +65,10 @@ TOsFile TOsFile::OpenForWriting(const fs::path& path) {
 }
 
 std::optional<TOsFile> TOsFile::CreateNew(const fs::path& path, bool) {
-  TOsFile file(
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr), path);
+  // DELETE lets a file that could not be completed be removed through its handle.
+  TOsFile file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr),
+               path);
   if (file.isOpen()) return file;
   const DWORD error = GetLastError();
   if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;
