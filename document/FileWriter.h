@@ -2,10 +2,15 @@
 // The one way the program writes a file: documents, the desktop registration
 // files and the command-line tool's outputs all go through it, so they share
 // one policy. The bytes go to a temporary file beside the target, are synced,
-// and replace the target only once complete; a symbolic link is written
-// through, an existing file keeps its mode and owner, a new one gets the
-// mode any new file gets (the umask applies). Devices and pipes are written
-// in place. A failure throws EInOutError and leaves the target as it was.
+// and replace the target only once complete; the folder is synced after.
+// A symbolic link is written through, also one to a file that does not exist
+// yet: the link stays and the file it names gets the bytes. An existing file
+// keeps its mode and owner (on Windows its security, attributes and streams),
+// a new one gets the mode any new file gets (0666 less the umask). Where the
+// folder refuses the temporary file or the replacement, an existing file is
+// written where it stands: the new bytes, synced, then the file cut to their
+// length. Devices and pipes are written in place. A failure throws
+// EInOutError and, but for that in-place case, leaves the target as it was.
 
 #include <cstdint>
 #include <filesystem>
