@@ -63,12 +63,9 @@ struct TBenchFiles {
       byte = static_cast<std::uint8_t>(state >> 24);
     }
     WriteDocumentFile(Document, Doc.Blocks, Doc.Picture);
-    FileBytes.resize(PictureOffset + Doc.Picture.Pixels.size());
-    std::memcpy(FileBytes.data(), Doc.Blocks.all().data(), BlockRecordsSize);
-    std::memcpy(FileBytes.data() + BlockRecordsSize, &Doc.Picture.Width, 4);
-    std::memcpy(FileBytes.data() + BlockRecordsSize + 4, &Doc.Picture.Height, 4);
-    std::memcpy(FileBytes.data() + PictureOffset, Doc.Picture.Pixels.data(),
-                Doc.Picture.Pixels.size());
+    const tovrell::THeadBytes head = tovrell::EncodeDocumentHead(Doc.Blocks, Doc.Picture);
+    FileBytes.assign(head.begin(), head.end());
+    FileBytes.insert(FileBytes.end(), Doc.Picture.Pixels.begin(), Doc.Picture.Pixels.end());
   }
   ~TBenchFiles() {
     std::error_code ec;
