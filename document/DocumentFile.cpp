@@ -55,7 +55,8 @@ TDocumentContents ReadDocumentFile(const fs::path& path) {
   if (length) tovrell::CheckDocumentLength(*length, head);
 
   TDocumentContents contents{head.Blocks, {head.Width, head.Height, {}}};
-  std::uint64_t read = PictureOffset + ReadPixels(file, contents.Picture.Pixels, head.pictureBytes(), length.has_value());
+  std::uint64_t read =
+      PictureOffset + ReadPixels(file, contents.Picture.Pixels, head.pictureBytes(), length.has_value());
   // Files that are not on disk are only known to be too long once read.
   std::uint8_t extra = 0;
   if (read == PictureOffset + head.pictureBytes()) read += file.read(&extra, 1);

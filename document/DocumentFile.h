@@ -18,5 +18,4 @@ void ReadDocument(const std::filesystem::path& path, TDocument& doc);
 
 // Writes the blocks and picture. On failure throws EInOutError and leaves any
 // former file at `path` untouched.
-void WriteDocumentFile(const std::filesystem::path& path, const TBlocks& blocks,
-                       const TPicture& picture);
+void WriteDocumentFile(const std::filesystem::path& path, const TBlocks& blocks, const TPicture& picture);

@@ -30,7 +30,7 @@ std::string IoErrorText(TIoError kind, int osError);
 
 // File input and output, with the runtime's texts ("File not found", ...).
 class EInOutError : public std::runtime_error {
-public:
+ public:
   // `osError` is the operating system's error behind the failure, 0 when the
   // program itself found the fault (a short file, a write that stored nothing).
   explicit EInOutError(tovrell::TIoError kind, int osError = 0)
@@ -41,6 +41,6 @@ public:
 
 // Memory for what a file holds could not be had: "Out of memory".
 class EOutOfMemory : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };

@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -14,10 +14,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #endif
 
 namespace fs = std::filesystem;
@@ -75,7 +75,7 @@ struct TTarget {
   // follow but the library cannot read: the file is created through it.
   bool DanglingLink = false;
 #ifndef _WIN32
-  struct stat Status{};
+  struct stat Status {};
 #endif
 };
 
@@ -99,9 +99,9 @@ TTarget ExamineTarget(const fs::path& path) {
   const bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
   // Opening for writing without changing anything tells whether the file's
   // permissions or another program's sharing would let the program write it.
-  const HANDLE probe = CreateFileW(target.Path.c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE probe =
+      CreateFileW(target.Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (link && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
@@ -114,8 +114,8 @@ TTarget ExamineTarget(const fs::path& path) {
   if (!target.Device && link) {
     // The system names the file the link reaches; that file is replaced.
     std::wstring resolved(32768, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(probe, resolved.data(), static_cast<DWORD>(resolved.size()),
-                                                   FILE_NAME_NORMALIZED);
+    const DWORD length = GetFinalPathNameByHandleW(probe, resolved.data(),
+                                                   static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
     if (length > 0 && length < resolved.size()) {
       target.Path = fs::path(resolved.substr(0, length));
       attributes = GetFileAttributesW(target.Path.c_str());
@@ -154,7 +154,8 @@ void ReplaceTarget(const fs::path& temp, const TTarget& target) {
                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
     return;
   if (target.Exists && GetLastError() != ERROR_FILE_NOT_FOUND) FailWithLastOsError(target.Path);
-  if (!MoveFileExW(temp.c_str(), target.Path.c_str(), MOVEFILE_WRITE_THROUGH)) FailWithLastOsError(target.Path);
+  if (!MoveFileExW(temp.c_str(), target.Path.c_str(), MOVEFILE_WRITE_THROUGH))
+    FailWithLastOsError(target.Path);
 }
 
 void RemoveQuietly(const fs::path& path) { DeleteFileW(path.c_str()); }
@@ -184,7 +185,8 @@ TTarget ExamineTarget(const fs::path& path) {
 void AdoptPermissions(TOsFile& temp, const TTarget& target) {
   if (!target.Exists) return;
   if (::fchown(temp.handle(), target.Status.st_uid, target.Status.st_gid) != 0) {
-    [[maybe_unused]] const int ignored = ::fchown(temp.handle(), static_cast<uid_t>(-1), target.Status.st_gid);
+    [[maybe_unused]] const int ignored =
+        ::fchown(temp.handle(), static_cast<uid_t>(-1), target.Status.st_gid);
   }
   [[maybe_unused]] const int ignored = ::fchmod(temp.handle(), target.Status.st_mode & 07777);
 }
@@ -209,7 +211,7 @@ void SyncFolder(const fs::path& target) {
 
 // The temporary file of one save: removed again unless it became the target.
 class TTemporaryFile {
-public:
+ public:
   explicit TTemporaryFile(const TTarget& target) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
       fs::path candidate = TemporaryNameFor(target.Path, attempt);

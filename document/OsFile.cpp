@@ -8,10 +8,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #endif
 
 namespace fs = std::filesystem;
@@ -43,9 +43,10 @@ void FailWithOsError(int error, const fs::path&) {
 void FailWithLastOsError(const fs::path& path) { FailWithOsError(static_cast<int>(GetLastError()), path); }
 
 TOsFile TOsFile::OpenForReading(const fs::path& path) {
-  TOsFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
-               path);
+  TOsFile file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+      path);
   if (!file.isOpen()) FailWithLastOsError(path);
   return file;
 }
@@ -60,8 +61,8 @@ TOsFile TOsFile::OpenForWriting(const fs::path& path) {
 
 std::optional<TOsFile> TOsFile::CreateNew(const fs::path& path, bool) {
   // DELETE lets a file that could not be completed be removed through its handle.
-  TOsFile file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr),
+  TOsFile file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr),
                path);
   if (file.isOpen()) return file;
   const DWORD error = GetLastError();
@@ -136,7 +137,7 @@ namespace {
 
 bool FolderExists(const fs::path& path) {
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  struct stat st{};
+  struct stat st {};
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -147,8 +148,8 @@ void FailWithOsError(int error, const fs::path& path) {
     case ENOENT:
       // The same error number means a missing file or a missing folder on
       // the way to it; the program tells the two apart.
-      throw EInOutError(!path.empty() && FolderExists(path) ? TIoError::FileNotFound : TIoError::InvalidFilename,
-                        error);
+      throw EInOutError(
+          !path.empty() && FolderExists(path) ? TIoError::FileNotFound : TIoError::InvalidFilename, error);
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP: throw EInOutError(TIoError::InvalidFilename, error);
@@ -170,7 +171,7 @@ void FailWithLastOsError(const fs::path& path) { FailWithOsError(errno, path); }
 TOsFile TOsFile::OpenForReading(const fs::path& path) {
   TOsFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC), path);
   if (!file.isOpen()) FailWithLastOsError(path);
-  struct stat st{};
+  struct stat st {};
   if (::fstat(file.handle_, &st) != 0) FailWithLastOsError(path);
   // A folder opens for reading here but is no document.
   if (S_ISDIR(st.st_mode)) throw EInOutError(TIoError::AccessDenied, EISDIR);
@@ -184,7 +185,8 @@ TOsFile TOsFile::OpenForWriting(const fs::path& path) {
 }
 
 std::optional<TOsFile> TOsFile::CreateNew(const fs::path& path, bool privateMode) {
-  TOsFile file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, privateMode ? 0600 : 0666), path);
+  TOsFile file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, privateMode ? 0600 : 0666),
+               path);
   if (file.isOpen()) return file;
   if (errno == EEXIST) return std::nullopt;
   FailWithLastOsError(path);
@@ -197,7 +199,7 @@ TOsFile::~TOsFile() {
 }
 
 std::optional<std::uint64_t> TOsFile::diskSize() const {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(handle_, &st) != 0) FailWithLastOsError(path_);
   if (!S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);

@@ -16,7 +16,7 @@ namespace tovrell {
 [[noreturn]] void FailWithLastOsError(const std::filesystem::path& path);
 
 class TOsFile {
-public:
+ public:
 #ifdef _WIN32
   using THandle = void*;
 #else
@@ -53,7 +53,7 @@ public:
   void truncate(std::uint64_t length);
   void close();
 
-private:
+ private:
   TOsFile(THandle handle, std::filesystem::path path);
 
   THandle handle_ = Closed;

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 unsigned ModeOf(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) return ~0u;
   return st.st_mode & 07777;
 }
@@ -25,11 +25,11 @@ std::string Text(const fs::path& path) {
 
 // Sets the umask for one test and puts the former one back.
 class TUmask {
-public:
+ public:
   explicit TUmask(mode_t mask) : former_(umask(mask)) {}
   ~TUmask() { umask(former_); }
 
-private:
+ private:
   mode_t former_;
 };
 
@@ -41,8 +41,8 @@ TEST(FileWriter, ANewFileTakesTheUmaskAndAnExistingOneKeepsItsMode) {
     unsigned Expected;
   };
   const TCase cases[] = {
-      {022, -1, 0644}, {077, -1, 0600}, {002, -1, 0664},
-      {022, 0600, 0600}, {022, 0640, 0640}, {077, 0666, 0666}, {022, 0755, 0755},
+      {022, -1, 0644},   {077, -1, 0600},   {002, -1, 0664},   {022, 0600, 0600},
+      {022, 0640, 0640}, {077, 0666, 0666}, {022, 0755, 0755},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.Umask << ", former " << c.Former);
@@ -93,9 +93,9 @@ TEST(FileWriter, SymbolicLinksAreWrittenThrough) {
     EXPECT_EQ(Text(c.Target), std::string("through ") + c.Link);
     EXPECT_EQ(ModeOf(c.Target), c.Mode);
   }
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"absent", "chain", "dangling", "dangling-absolute",
-                                                  "dangling-in-folder", "elsewhere", "existing",
-                                                  "to-existing"}));
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"absent", "chain", "dangling", "dangling-absolute",
+                                      "dangling-in-folder", "elsewhere", "existing", "to-existing"}));
 }
 
 TEST(FileWriter, LinksThatNeverEndAreRefused) {
