@@ -1,8 +1,12 @@
 #include "CommandLine.h"
 
 #include "DocumentFile.h"
+#include "Errors.h"
+#include "FileWriter.h"
 
 #include <QFile>
+
+#include <string_view>
 
 CommandArguments ParseArguments(const QStringList& args, const QStringList& knownOptions,
                                 int positionalCount) {
@@ -40,6 +44,18 @@ CommandArguments ParseArguments(const QStringList& args, const QStringList& know
 
 std::filesystem::path ToPath(const QString& argument) {
   return std::filesystem::path(QFile::encodeName(argument).toStdString());
+}
+
+std::runtime_error CannotWrite(const QString& path, const std::string& reason) {
+  return std::runtime_error("cannot write " + path.toStdString() + ": " + reason);
+}
+
+void WriteOutput(const QString& path, const QByteArray& bytes) {
+  try {
+    tovrell::WriteFileAtomically(ToPath(path), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  } catch (const EInOutError& e) {
+    throw CannotWrite(path, e.what());
+  }
 }
 
 TDocument LoadDocument(const QString& path) {
