@@ -3,6 +3,7 @@
 
 #include "DocumentFile.h"
 #include "Envelope.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 
@@ -28,10 +28,7 @@ struct CliRun {
 // `fileSizeLimit` in bytes: the largest file the tool may write.
 CliRun RunCli(const QStringList& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
   QProcess process;
-  process.setChildProcessModifier([fileSizeLimit] {
-    const rlimit limit{fileSizeLimit, fileSizeLimit};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  });
+  test_support::LimitFileSize(process, fileSizeLimit);
   process.start(QStringLiteral(TOVRELL_CLI), args);
   EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
