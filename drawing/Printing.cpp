@@ -192,7 +192,6 @@ QByteArray PagePdf(const QPageLayout& layout, int resolution, const QImage& bitm
 
 void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent) {
   const BusyCursor busy;
-  printer.setDocName(QString());
   if (printer.outputFormat() == QPrinter::PdfFormat) {
     const QByteArray pdf = PagePdf(printer.pageLayout(), printer.resolution(), bitmap, percent);
     tovrell::WriteFileAtomically(QFile::encodeName(printer.outputFileName()).toStdString(),
@@ -203,6 +202,7 @@ void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent) {
 #if TOVRELL_HAVE_CUPS
   SendToSpooler(printer, PagePdf(printer.pageLayout(), printer.resolution(), bitmap, percent));
 #else
+  printer.setDocName(QString());
   DrawPage(printer, bitmap, percent);
 #endif
 }

@@ -240,11 +240,13 @@ TEST_F(PrintThroughSpooler, APrintUnderAFileSizeLimitIsCompleteOrAnError) {
                     EnvelopeOnPrintableArea(A4FullPage));
 }
 
-// The envelope as large as a whole printable page of `pagePt` allows.
-QRectF EnvelopeFittedTo(const QSizeF& pagePt) {
+// The envelope as large as the printable area `printablePt` allows, at its top
+// left corner.
+QRectF EnvelopeFittedTo(const QRectF& printablePt) {
   const QSizeF envelope(PrintSurfaceSize);
-  const double scale = std::min(pagePt.width() / envelope.width(), pagePt.height() / envelope.height());
-  return {QPointF(0, 0), envelope * scale};
+  const double scale =
+      std::min(printablePt.width() / envelope.width(), printablePt.height() / envelope.height());
+  return {printablePt.topLeft(), envelope * scale};
 }
 
 // The first queue set up with other paper than A4 while it lives: the queue's
@@ -295,7 +297,7 @@ TEST_F(PrintThroughSpooler, APrintIsOnThePaperThePrinterIsSetUpWith) {
       const QImage page = RasterizePdf(pdfs.first(), Dpi);
       EXPECT_NEAR(page.width(), c.pagePt.width() * Dpi / 72, 2);
       EXPECT_NEAR(page.height(), c.pagePt.height() * Dpi / 72, 2);
-      ExpectImageOnPage(page, Dpi, expected, EnvelopeFittedTo(c.pagePt));
+      ExpectImageOnPage(page, Dpi, expected, EnvelopeFittedTo(QRectF(QPointF(0, 0), c.pagePt)));
     };
 
     if (HaveCli()) {
@@ -317,6 +319,25 @@ TEST_F(PrintThroughSpooler, APrintIsOnThePaperThePrinterIsSetUpWith) {
     PrintEnvelope(&printWindow, doc, {});
     expectPage(WaitForNewPdfs(first, before));
   }
+}
+
+TEST_F(PrintThroughSpooler, APrinterChosenInTheListBringsItsOwnPaper) {
+  const OtherPaper paper(second, OtherPaper::QueueDefault, QStringLiteral("EnvDL"));
+  const QStringList before = PdfsOf(second);
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TPrintSetupDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "no modal print-setup dialog";
+    Choose(*dialog, second);
+    dialog->okButton()->click();
+  });
+  PrintEnvelope(&window, doc, {});
+  const QStringList pdfs = WaitForNewPdfs(second, before);
+  ASSERT_EQ(pdfs.size(), 1);
+  const QImage page = RasterizePdf(pdfs.first(), Dpi);
+  EXPECT_NEAR(page.width(), 312 * Dpi / 72, 2);
+  EXPECT_NEAR(page.height(), 624 * Dpi / 72, 2);
+  // The second queue keeps its margins on every paper.
+  ExpectImageOnPage(page, Dpi, MakePrintImage(doc, {}), EnvelopeFittedTo(QRectF(18, 36, 312 - 36, 624 - 72)));
 }
 
 }  // namespace
