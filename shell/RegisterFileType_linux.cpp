@@ -142,18 +142,11 @@ bool WriteFileIfChanged(const fs::path& link, std::string_view contents)
 // Runs one helper in a process group of its own and waits for it for at most
 // `timeLimit`; past it the whole group is killed and reaped. Runs in the
 // helpers' own forked process (see StartHelpers): async-signal-safe calls only.
-void RunBounded(char* const* argv, int devNull, std::chrono::milliseconds timeLimit)
+void RunBounded(char* const* argv, std::chrono::milliseconds timeLimit)
 {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);
-    // Their notes are meant for a terminal, which a program started from
-    // the desktop does not have.
-    if (devNull >= 0) {
-      ::dup2(devNull, STDIN_FILENO);
-      ::dup2(devNull, STDOUT_FILENO);
-      ::dup2(devNull, STDERR_FILENO);
-    }
     ::execvp(argv[0], argv);
     ::_exit(127);
   }
@@ -211,8 +204,16 @@ TDatabaseRefresh StartHelpers(const std::vector<std::vector<std::string>>& comma
     defaultAction.sa_handler = SIG_DFL;
     ::sigaction(SIGCHLD, &defaultAction, nullptr);
     ::close(done[0]);
+    // The helpers' notes are meant for a terminal, which a program started
+    // from the desktop does not have; nor may this process keep the
+    // program's own output open, which whoever reads it would wait for.
+    if (devNull >= 0) {
+      ::dup2(devNull, STDIN_FILENO);
+      ::dup2(devNull, STDOUT_FILENO);
+      ::dup2(devNull, STDERR_FILENO);
+    }
     for (const auto& argv : argvs)
-      RunBounded(argv.data(), devNull, timeLimit);
+      RunBounded(argv.data(), timeLimit);
     ::_exit(0); // closes the pipe's end: the refresh is over
   }
   ::close(done[1]);
