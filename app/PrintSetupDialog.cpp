@@ -102,7 +102,7 @@ void TPrintSetupDialog::FillPrinterList() {
 void TPrintSetupDialog::ChoosePrinter(int row) {
   if (row < 0) return;
   printer_->setPrinterName(list_->item(row)->text());
-  UsePrintableArea(*printer_);
+  UsePrintersPaper(*printer_);
 }
 
 void TPrintSetupDialog::ShowProperties() {

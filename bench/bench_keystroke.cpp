@@ -27,24 +27,27 @@ double ThreadSeconds() {
 
 double baselineSeconds = 0;  // CPU per DrawEnvelope, from the baseline run
 
-TForm1& FilledWindow() {
-  static std::unique_ptr<TForm1> form = [] {
-    auto window = std::make_unique<TForm1>();
-    window->show();
-    QApplication::processEvents();
-    for (int k = 1; k <= 9; ++k)
-      window->FindEditor(k)->setText(QStringLiteral("Block %1: The quick brown fox jumps over the lazy dog").arg(k));
-    window->bsSkinMemo1->setPlainText(QStringLiteral("Line one of the memo\nLine two of the memo\nLine three"));
-    TPicture& picture = window->Document.Picture;
-    picture.Width = 6000;
-    picture.Height = 4000;
-    picture.Pixels.resize(picture.byteCount());
-    for (std::size_t i = 0; i < picture.Pixels.size(); ++i) picture.Pixels[i] = static_cast<std::uint8_t>(i * 7 / 5);
-    window->Document.PictureLoaded = true;
-    return window;
-  }();
-  return *form;
+// Owned by main, which builds it after the application object and destroys it
+// before: a window that outlives QApplication crashes the program at exit.
+TForm1* filledWindow = nullptr;
+
+std::unique_ptr<TForm1> MakeFilledWindow() {
+  auto window = std::make_unique<TForm1>();
+  window->show();
+  QApplication::processEvents();
+  for (int k = 1; k <= 9; ++k)
+    window->FindEditor(k)->setText(QStringLiteral("Block %1: The quick brown fox jumps over the lazy dog").arg(k));
+  window->bsSkinMemo1->setPlainText(QStringLiteral("Line one of the memo\nLine two of the memo\nLine three"));
+  TPicture& picture = window->Document.Picture;
+  picture.Width = 6000;
+  picture.Height = 4000;
+  picture.Pixels.resize(picture.byteCount());
+  for (std::size_t i = 0; i < picture.Pixels.size(); ++i) picture.Pixels[i] = static_cast<std::uint8_t>(i * 7 / 5);
+  window->Document.PictureLoaded = true;
+  return window;
 }
+
+TForm1& FilledWindow() { return *filledWindow; }
 
 void BM_DrawEnvelopeAlone(benchmark::State& state) {
   TForm1& form = FilledWindow();
@@ -86,6 +89,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ApplySkin(app);
+  const std::unique_ptr<TForm1> window = MakeFilledWindow();
+  filledWindow = window.get();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,7 +1,11 @@
 #include "CommandLine.h"
 
 #include "DocumentFile.h"
+#include "Errors.h"
+#include "FileWriter.h"
 
+
+#include <string_view>
 
 CommandArguments ParseArguments(const QStringList& args, const QStringList& knownOptions,
                                 int positionalCount) {
@@ -35,6 +39,18 @@ CommandArguments ParseArguments(const QStringList& args, const QStringList& know
   if (parsed.positionals.size() > positionalCount)
     throw UsageError("unexpected argument " + parsed.positionals[positionalCount].toStdString());
   return parsed;
+}
+
+std::runtime_error CannotWrite(const QString& path, const std::string& reason) {
+  return std::runtime_error("cannot write " + path.toStdString() + ": " + reason);
+}
+
+void WriteOutput(const QString& path, const QByteArray& bytes) {
+  try {
+    tovrell::WriteFileAtomically(ToPath(path), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  } catch (const EInOutError& e) {
+    throw CannotWrite(path, e.what());
+  }
 }
 
 TDocument LoadDocument(const QString& path) {

@@ -6,12 +6,14 @@
 #include "Document.h"
 #include "OsPath.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 // Wrong usage: unknown command or option, missing or extra arguments.
@@ -34,6 +36,13 @@ CommandArguments ParseArguments(const QStringList& args, const QStringList& know
 
 // Every command names its files' paths the way the window does.
 using tovrell::ToPath;
+
+// The error of an output that could not be written: "cannot write PATH: reason".
+std::runtime_error CannotWrite(const QString& path, const std::string& reason);
+
+// Writes a command's output file through the program's one file writer: the
+// file is complete or as it was before. Throws CannotWrite's error.
+void WriteOutput(const QString& path, const QByteArray& bytes);
 
 // Reads the document at `path` as the window opens one: the picture counts as
 // loaded from then on.

@@ -9,12 +9,12 @@
 
 #include "CodePage.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -56,17 +56,13 @@ int RenderCommand(const CommandArguments& args) {
   const TDocument doc = LoadDocument(args.positionals[0]);
   const QImage image = RenderDocument(doc, size);
 
-  // Written aside and moved into place, so a failure leaves no half image.
   const QString out = args.positionals[1];
-  QSaveFile file(out);
-  if (!file.open(QIODevice::WriteOnly))
-    throw std::runtime_error("cannot write " + out.toStdString() + ": " + file.errorString().toStdString());
-  QImageWriter writer(&file, "png");
-  if (!writer.write(image) || !file.commit())
-    throw std::runtime_error("cannot write " + out.toStdString() + ": " +
-                             (writer.error() != QImageWriter::UnknownError ? writer.errorString()
-                                                                           : file.errorString())
-                                 .toStdString());
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(image)) throw CannotWrite(out, writer.errorString().toStdString());
+  WriteOutput(out, png);
   return 0;
 }
 

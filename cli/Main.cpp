@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
     if (qstrcmp(argv[i], "-platform") == 0) platformGiven = true;
   if (!platformGiven) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+#ifdef SIGXFSZ
+  // Past a file-size limit a write then fails with its reason, and the output
+  // is left as it was, instead of the tool being killed half way.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
   const QStringList args = app.arguments().mid(1);
   if (args.isEmpty()) {

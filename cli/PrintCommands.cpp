@@ -3,13 +3,9 @@
 #include "Envelope.h"
 #include "Printing.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QPrinter>
-#include <QTemporaryFile>
-
-#include <filesystem>
-#include <stdexcept>
 
 namespace {
 
@@ -48,23 +44,9 @@ int RenderPdfCommand(const CommandArguments& args) {
   const TDocument doc = LoadDocument(args.positionals[0]);
   const QImage image = PrintImageOf(doc);
 
-  // Written aside and moved into place, so a failure leaves no half file.
-  const QString out = args.positionals[1];
-  const QFileInfo target(out);
-  QTemporaryFile part(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
-  if (!part.open())
-    throw std::runtime_error("cannot write " + out.toStdString() + ": " + part.errorString().toStdString());
-  part.close();
-
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(part.fileName());
-  printer.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-  PrintBitmap(printer, image, 100);
-
-  std::error_code error;
-  std::filesystem::rename(ToPath(part.fileName()), ToPath(out), error);
-  if (error) throw std::runtime_error("cannot write " + out.toStdString() + ": " + error.message());
-  part.setAutoRemove(false);
+  // As fine as a high-resolution print of the same page.
+  constexpr int dotsPerInch = 1200;
+  WriteOutput(args.positionals[1],
+              PagePdf(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), dotsPerInch, image, 100));
   return 0;
 }

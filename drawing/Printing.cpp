@@ -1,13 +1,18 @@
 #include "Printing.h"
 
 #include "Envelope.h"
+#include "FileWriter.h"
 #include "LiveFont.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -15,6 +20,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #if TOVRELL_HAVE_CUPS
 #include <cups/cups.h>
@@ -59,16 +66,92 @@ private:
   const bool active_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 };
 
-// Qt hands the finished page to CUPS when the document ends but keeps quiet
-// when CUPS refuses it; CUPS keeps the reason as the last error of this thread.
-void ThrowIfSpoolerRefused(const QPrinter& printer) {
-#if TOVRELL_HAVE_CUPS
-  if (printer.outputFormat() != QPrinter::NativeFormat) return;
-  if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) throw EPrinter(cupsLastErrorString());
-#else
-  (void)printer;
-#endif
+// Draws the fitted bitmap as the one page of `device`, every step checked.
+void DrawPage(QPagedPaintDevice& device, const QImage& bitmap, int percent) {
+  QPainter painter;
+  if (!painter.begin(&device)) throw EPrinter(InvalidPrinterText);
+  // With the page not full, the painter's origin is the printable area's top
+  // left corner and the device's size is that area's.
+  const QSize size = FitToPage(bitmap.size(), QSize(device.width(), device.height()), percent);
+  StretchDrawDIB(painter, QRect(QPoint(0, 0), size), bitmap);
+  if (!painter.end()) throw EPrinter(InvalidPrinterText);
 }
+
+#if TOVRELL_HAVE_CUPS
+
+// Where Qt's page setup leaves the CUPS options it adds (pages per sheet,
+// page set, ...), as name, value, name, value.
+const auto CupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+class TCupsOptions {
+public:
+  TCupsOptions() = default;
+  TCupsOptions(const TCupsOptions&) = delete;
+  TCupsOptions& operator=(const TCupsOptions&) = delete;
+  ~TCupsOptions() { cupsFreeOptions(count_, options_); }
+
+  void add(const QByteArray& name, const QByteArray& value) {
+    count_ = cupsAddOption(name.constData(), value.constData(), count_, &options_);
+  }
+  int count() const { return count_; }
+  cups_option_t* options() const { return options_; }
+
+private:
+  int count_ = 0;
+  cups_option_t* options_ = nullptr;
+};
+
+// The job's options: the printer's paper, orientation, copies and sides as
+// they stand, and what its properties added.
+void AddJobOptions(const QPrinter& printer, TCupsOptions& options) {
+  const QPageLayout layout = printer.pageLayout();
+  options.add("media", layout.pageSize().key().toLocal8Bit());
+  if (layout.orientation() == QPageLayout::Landscape) options.add("landscape", "");
+  if (printer.copyCount() > 1) {
+    options.add("copies", QByteArray::number(printer.copyCount()));
+    if (printer.collateCopies()) options.add("Collate", "True");
+  }
+  const bool portrait = layout.orientation() == QPageLayout::Portrait;
+  switch (printer.duplex()) {
+    case QPrinter::DuplexNone: options.add("sides", "one-sided"); break;
+    case QPrinter::DuplexAuto:
+      options.add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+      break;
+    case QPrinter::DuplexLongSide: options.add("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: options.add("sides", "two-sided-short-edge"); break;
+  }
+  const QStringList added = printer.printEngine()->property(CupsOptionsProperty).toStringList();
+  for (qsizetype i = 0; i + 1 < added.size(); i += 2)
+    options.add(added[i].toLocal8Bit(), added[i + 1].toLocal8Bit());
+}
+
+[[noreturn]] void FailWithSpoolersReason() {
+  const char* reason = cupsLastErrorString();
+  throw EPrinter(reason && *reason ? reason : InvalidPrinterText);
+}
+
+// Hands the page to the printer's queue as one job, streamed: nothing is
+// written to a file on the way, and each step's refusal is reported.
+void SendToSpooler(const QPrinter& printer, const QByteArray& pdf) {
+  // The queue without an instance name ("queue/instance").
+  const QByteArray queue = printer.printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+  TCupsOptions options;
+  AddJobOptions(printer, options);
+  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), "", options.count(), options.options());
+  if (job == 0) FailWithSpoolersReason();
+  const auto cancel = [&] { cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0); };
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, "", CUPS_FORMAT_PDF, 1) !=
+          HTTP_STATUS_CONTINUE ||
+      cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), static_cast<std::size_t>(pdf.size())) !=
+          HTTP_STATUS_CONTINUE) {
+    const std::string reason = cupsLastErrorString();
+    cancel();
+    throw EPrinter(reason.empty() ? InvalidPrinterText : reason);
+  }
+  if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) != IPP_STATUS_OK) FailWithSpoolersReason();
+}
+
+#endif
 
 }  // namespace
 
@@ -96,24 +179,32 @@ void StretchDrawDIB(QPainter& canvas, const QRect& rect, const QImage& bitmap) {
   canvas.restore();
 }
 
+QByteArray PagePdf(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent) {
+  QByteArray pdf;
+  QBuffer buffer(&pdf);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  writer.setResolution(resolution);
+  if (!writer.setPageLayout(layout)) throw EPrinter(InvalidPrinterText);
+  DrawPage(writer, bitmap, percent);
+  return pdf;
+}
+
 void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent) {
   const BusyCursor busy;
-  if (printer.outputFormat() == QPrinter::NativeFormat && !printer.isValid())
-    throw EPrinter(InvalidPrinterText);
-  printer.setDocName(QString());
-  QPainter painter;
-  if (!painter.begin(&printer)) throw EPrinter(InvalidPrinterText);
-  try {
-    // With the page not full, the painter's origin is the printable area's
-    // top left corner and the device's size is that area's.
-    const QSize size = FitToPage(bitmap.size(), QSize(printer.width(), printer.height()), percent);
-    StretchDrawDIB(painter, QRect(QPoint(0, 0), size), bitmap);
-  } catch (...) {
-    painter.end();
-    throw;
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    const QByteArray pdf = PagePdf(printer.pageLayout(), printer.resolution(), bitmap, percent);
+    tovrell::WriteFileAtomically(QFile::encodeName(printer.outputFileName()).toStdString(),
+                                 std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+    return;
   }
-  painter.end();
-  ThrowIfSpoolerRefused(printer);
+  if (!printer.isValid()) throw EPrinter(InvalidPrinterText);
+#if TOVRELL_HAVE_CUPS
+  SendToSpooler(printer, PagePdf(printer.pageLayout(), printer.resolution(), bitmap, percent));
+#else
+  printer.setDocName(QString());
+  DrawPage(printer, bitmap, percent);
+#endif
 }
 
 QImage MakePrintImage(const TDocument& doc, const QStringList& memoLines) {
@@ -135,7 +226,10 @@ QString DefaultPrinterName() {
   return name;
 }
 
-void UsePrintableArea(QPrinter& printer) {
+void UsePrintersPaper(QPrinter& printer) {
+  // The printer's own default, with the user's CUPS options (lpoptions) over it.
+  const QPageSize paper = QPrinterInfo(printer).defaultPageSize();
+  if (paper.isValid()) printer.setPageSize(paper);
   QPageLayout layout = printer.pageLayout();
   layout.setMargins(layout.minimumMargins());
   printer.setPageLayout(layout);
@@ -147,5 +241,5 @@ void SelectPrinter(QPrinter& printer, const QString& name) {
   printer.setPrinterName(wanted);
   if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName() != wanted)
     throw EPrinter(InvalidPrinterText);
-  UsePrintableArea(printer);
+  UsePrintersPaper(printer);
 }

@@ -6,6 +6,7 @@
 
 #include "Document.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -14,6 +15,7 @@
 
 #include <stdexcept>
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
 
@@ -40,9 +42,17 @@ QSize FitToPage(QSize bitmap, QSize page, int percent);
 // for pixel (no smoothing).
 void StretchDrawDIB(QPainter& canvas, const QRect& rect, const QImage& bitmap);
 
-// Prints the bitmap as one page on `printer`, fitted to its printable area and
-// scaled by percent, under the busy cursor. The print document has an empty
-// name and is ended also when printing fails. Throws EPrinter.
+// The bitmap on one PDF page of `layout` at `resolution` dots per inch, fitted
+// to the page's printable area and scaled by percent, made in memory. Throws
+// EPrinter when the page cannot be made.
+QByteArray PagePdf(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent);
+
+// Prints the bitmap as PagePdf's page of `printer`'s layout and resolution,
+// under the busy cursor. A printer queue gets the page as one job with an
+// empty name, sent straight to the spooler, so no half-written spool file can
+// pass for a print; a PDF printer's file is written through the one file
+// writer. Throws EPrinter (with the spooler's reason where it gives one) or,
+// for the file, EInOutError.
 void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent);
 
 // The print image: the envelope drawn with a fresh font on a 598 × 1101 image.
@@ -55,10 +65,13 @@ bool HasPrinters();
 // printer is installed and with NoDefaultPrinterText when none is the default.
 QString DefaultPrinterName();
 
-// Sets the page's margins to the least the printer allows, so the page is the
-// printer's whole printable area (Qt otherwise keeps margins of its own).
-void UsePrintableArea(QPrinter& printer);
+// Gives `printer` the paper its printer is set up with (the queue's default
+// page size and the user's CUPS options, as the print setup shows them), and
+// the page's margins the least the printer allows, so the page is the whole
+// printable area (Qt otherwise keeps A4 and margins of its own).
+void UsePrintersPaper(QPrinter& printer);
 
 // Points `printer` at the printer named `name`, or at the default printer when
-// `name` is empty, with its whole printable area. Throws EPrinter (InvalidPrinterText for an unknown name).
+// `name` is empty, with its paper and whole printable area. Throws EPrinter
+// (InvalidPrinterText for an unknown name).
 void SelectPrinter(QPrinter& printer, const QString& name);

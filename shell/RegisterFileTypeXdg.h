@@ -4,6 +4,7 @@
 
 #include "RegisterFileType.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,6 +29,27 @@ struct TXdgFolders {
 // there is no home folder to fall back on.
 TXdgFolders XdgFoldersFromEnvironment();
 
+// The longest a desktop database helper may run before it is killed: one hung
+// on a network home must not linger for ever.
+inline constexpr std::chrono::milliseconds DatabaseHelperTimeLimit{30'000};
+
+// The database helpers a registration started in the background. Dropping it
+// never waits for them.
+class TDatabaseRefresh {
+public:
+  TDatabaseRefresh() = default;
+  explicit TDatabaseRefresh(int doneFd) : done_(doneFd) {}
+  TDatabaseRefresh(TDatabaseRefresh&& other) noexcept;
+  TDatabaseRefresh& operator=(TDatabaseRefresh&& other) noexcept;
+  ~TDatabaseRefresh();
+
+  // Returns once every helper has ended or was killed at its time limit.
+  void Wait();
+
+private:
+  int done_ = -1; // read end of a pipe that closes when the helpers are done
+};
+
 // Writes, under `folders`, only the files whose contents change:
 //  - DataHome/icons/hicolor/scalable/apps/tovrell.svg (when `iconFile` is set);
 //  - DataHome/mime/packages/tovrell.xml: the type for *.<extension>, with
@@ -38,10 +60,13 @@ TXdgFolders XdgFoldersFromEnvironment();
 //    GLib and KIO would refuse in the entry);
 //  - ConfigHome/mimeapps.list: the entry made the type's default application,
 //    everything else in the file kept.
-// The mime and desktop databases are refreshed only after their files changed.
-void RegisterFileType(const TXdgFolders& folders, const std::string& extension,
-                      const std::string& description, const std::string& iconFile,
-                      const std::string& verb, const std::string& command, int iconIndex);
+// The mime and desktop databases are refreshed only after their files changed,
+// also when a later file fails, by their helpers in the background, each
+// killed after `helperTimeLimit`; the files are all written on return.
+TDatabaseRefresh RegisterFileType(const TXdgFolders& folders, const std::string& extension,
+                                  const std::string& description, const std::string& iconFile,
+                                  const std::string& verb, const std::string& command, int iconIndex,
+                                  std::chrono::milliseconds helperTimeLimit = DatabaseHelperTimeLimit);
 
 // The value of an Exec key that starts `executable` with one file (%f),
 // quoted and escaped so that no character of the path can change the command.

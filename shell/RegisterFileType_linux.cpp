@@ -4,6 +4,7 @@
 #include "FileWriter.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -11,10 +12,39 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+TDatabaseRefresh::TDatabaseRefresh(TDatabaseRefresh&& other) noexcept
+    : done_(std::exchange(other.done_, -1))
+{
+}
+
+TDatabaseRefresh& TDatabaseRefresh::operator=(TDatabaseRefresh&& other) noexcept
+{
+  std::swap(done_, other.done_);
+  return *this;
+}
+
+TDatabaseRefresh::~TDatabaseRefresh()
+{
+  if (done_ >= 0)
+    ::close(done_);
+}
+
+void TDatabaseRefresh::Wait()
+{
+  if (done_ < 0)
+    return;
+  char byte;
+  while (::read(done_, &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::close(std::exchange(done_, -1));
+}
 
 namespace {
 
@@ -77,35 +107,93 @@ bool WriteFileIfChanged(const fs::path& path, std::string_view contents)
   return true;
 }
 
-// Runs a helper program directly (no shell) and waits for it. The helpers only
-// refresh caches, so a missing or failing one is no reason to fail.
-void RunHelper(const std::vector<std::string>& arguments)
+// Runs one helper in a process group of its own and waits for it for at most
+// `timeLimit`; past it the whole group is killed and reaped. Runs in the
+// helpers' own forked process (see StartHelpers): async-signal-safe calls only.
+void RunBounded(char* const* argv, std::chrono::milliseconds timeLimit)
 {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    // Their notes are meant for a terminal, which a program started from
-    // the desktop does not have.
+    ::setpgid(0, 0);
+    ::execvp(argv[0], argv);
+    ::_exit(127);
+  }
+  if (pid < 0)
+    return;
+  ::setpgid(pid, pid); // also here, so the group exists whichever runs first
+  timespec started{};
+  ::clock_gettime(CLOCK_MONOTONIC, &started);
+  for (;;) {
+    const pid_t ended = ::waitpid(pid, nullptr, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR))
+      return;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto elapsed = std::chrono::seconds(now.tv_sec - started.tv_sec) +
+                         std::chrono::nanoseconds(now.tv_nsec - started.tv_nsec);
+    if (elapsed >= timeLimit) {
+      ::kill(-pid, SIGKILL);
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      return;
+    }
+    const timespec pause{0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// Runs the helpers one after the other, directly (no shell), in a process of
+// their own that nobody waits for: they only refresh caches, so a missing,
+// failing or hung one must neither fail the registration nor hold up the
+// program. That process is orphaned at once, so the system reaps it.
+TDatabaseRefresh StartHelpers(const std::vector<std::vector<std::string>>& commands,
+                              std::chrono::milliseconds timeLimit)
+{
+  if (commands.empty())
+    return {};
+  // Everything is prepared before the fork: after it, in a program with
+  // threads, only async-signal-safe calls are allowed.
+  std::vector<std::vector<char*>> argvs;
+  for (const auto& command : commands) {
+    auto& argv = argvs.emplace_back();
+    for (const auto& argument : command)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+  }
+  int done[2];
+  if (::pipe2(done, O_CLOEXEC) != 0)
+    return {};
+  const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t middle = ::fork();
+  if (middle == 0) {
+    if (::fork() != 0)
+      ::_exit(0);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    ::sigaction(SIGCHLD, &defaultAction, nullptr);
+    ::close(done[0]);
+    // The helpers' notes are meant for a terminal, which a program started
+    // from the desktop does not have; nor may this process keep the
+    // program's own output open, which whoever reads it would wait for.
     if (devNull >= 0) {
       ::dup2(devNull, STDIN_FILENO);
       ::dup2(devNull, STDOUT_FILENO);
       ::dup2(devNull, STDERR_FILENO);
     }
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
+    for (const auto& argv : argvs)
+      RunBounded(argv.data(), timeLimit);
+    ::_exit(0); // closes the pipe's end: the refresh is over
   }
+  ::close(done[1]);
   if (devNull >= 0)
     ::close(devNull);
-  if (pid < 0)
-    return;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (middle < 0) {
+    ::close(done[0]);
+    return {};
   }
+  while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return TDatabaseRefresh(done[0]);
 }
 
 std::string XmlEscape(std::string_view text)
@@ -326,9 +414,10 @@ TXdgFolders XdgFoldersFromEnvironment()
           FolderFromEnvironment("XDG_CONFIG_HOME", home, ".config")};
 }
 
-void RegisterFileType(const TXdgFolders& folders, const std::string& extension,
-                      const std::string& description, const std::string& iconFile,
-                      const std::string& verb, const std::string& command, int /*iconIndex*/)
+TDatabaseRefresh RegisterFileType(const TXdgFolders& folders, const std::string& extension,
+                                  const std::string& description, const std::string& iconFile,
+                                  const std::string& verb, const std::string& command, int /*iconIndex*/,
+                                  std::chrono::milliseconds helperTimeLimit)
 {
   const bool withIcon = !iconFile.empty();
   const fs::path mimeFolder = folders.DataHome / "mime";
@@ -339,11 +428,13 @@ void RegisterFileType(const TXdgFolders& folders, const std::string& extension,
   // Caches are refreshed for whatever was written, also when a later file
   // fails: the next start would find those files unchanged and skip it.
   const auto refresh = [&] {
+    std::vector<std::vector<std::string>> helpers;
     std::error_code error;
     if (mimeChanged || !fs::exists(mimeFolder / "mime.cache", error))
-      RunHelper({"update-mime-database", mimeFolder.string()});
+      helpers.push_back({"update-mime-database", mimeFolder.string()});
     if (entryChanged)
-      RunHelper({"update-desktop-database", applicationsFolder.string()});
+      helpers.push_back({"update-desktop-database", applicationsFolder.string()});
+    return StartHelpers(helpers, helperTimeLimit);
   };
   try {
     if (withIcon)
@@ -366,7 +457,7 @@ void RegisterFileType(const TXdgFolders& folders, const std::string& extension,
     refresh();
     throw;
   }
-  refresh();
+  return refresh();
 }
 
 void RegisterFileType(const std::string& extension, const std::string& description,

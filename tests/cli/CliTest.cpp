@@ -3,6 +3,7 @@
 
 #include "DocumentFile.h"
 #include "Envelope.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 
 namespace {
 
@@ -22,8 +25,10 @@ struct CliRun {
   QByteArray out, err;
 };
 
-CliRun RunCli(const QStringList& args) {
+// `fileSizeLimit` in bytes: the largest file the tool may write.
+CliRun RunCli(const QStringList& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
   QProcess process;
+  test_support::LimitFileSize(process, fileSizeLimit);
   process.start(QStringLiteral(TOVRELL_CLI), args);
   EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
@@ -194,6 +199,47 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
   }
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
             (QStringList{"good.tvl", "truncated.tvl"}));
+}
+
+TEST_F(Cli, AnOutputThatCannotBeWrittenFailsWithTheReasonAndStaysAsItWas) {
+  const QString file = writeFilledDocument();
+  for (const char* name : {"out.png", "out.pdf"}) {
+    SCOPED_TRACE(name);
+    const QString out = path(name);
+    QFile previous(out);
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("the previous output");
+    previous.close();
+
+    // Every output is larger than a kilobyte.
+    const CliRun run = RunCli({"render", file, out}, 1024);
+    EXPECT_EQ(run.exitCode, 1) << "the tool must end on its own, with an error";
+    EXPECT_TRUE(run.err.contains("tovrell-cli: cannot write " + out.toUtf8() + ": ")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("Unknown error")) << run.err.toStdString();
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), "the previous output");
+    previous.close();
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+            (QStringList{"filled.tvl", "out.pdf", "out.png"}))
+      << "no temporary file is left behind";
+}
+
+TEST_F(Cli, EveryOutputGetsTheModeOfANewFile) {
+  const QString file = writeFilledDocument();
+  const auto modeOf = [](const QString& name) {
+    struct stat status{};
+    EXPECT_EQ(::stat(QFile::encodeName(name).constData(), &status), 0) << name.toStdString();
+    return status.st_mode & 07777;
+  };
+  ASSERT_EQ(RunCli({"new", path("new.tvl")}).exitCode, 0);
+  ASSERT_EQ(RunCli({"render", file, path("out.png")}).exitCode, 0);
+  ASSERT_EQ(RunCli({"render", file, path("out.pdf")}).exitCode, 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(modeOf(path("new.tvl")), 0666 & ~mask);
+  EXPECT_EQ(modeOf(path("out.png")), 0666 & ~mask);
+  EXPECT_EQ(modeOf(path("out.pdf")), 0666 & ~mask);
 }
 
 }  // namespace

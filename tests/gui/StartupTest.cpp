@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -126,6 +127,35 @@ TEST_F(StartupTest, UnwritableDataFolderShowsOneErrorAndTheWindowStillWorks) {
   form->FindEditor(2)->setFocus();
   QTest::keyClicks(form->FindEditor(2), QStringLiteral("still"));
   EXPECT_EQ(form->Document.Blocks[2].Text.view(), "still");
+}
+
+TEST_F(StartupTest, AHungDesktopDatabaseHelperDoesNotHoldUpTheWindow) {
+  // Helpers that hang, first on PATH, and a data folder without a database,
+  // so the start runs them.
+  const QString helpers = folder.filePath(QStringLiteral("hung"));
+  ASSERT_TRUE(QDir().mkpath(helpers));
+  const QString started = folder.filePath(QStringLiteral("started"));
+  for (const QString name : {QStringLiteral("update-mime-database"), QStringLiteral("update-desktop-database")}) {
+    QFile helper(helpers + QLatin1Char('/') + name);
+    ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
+    helper.write("#!/bin/sh\necho $$ >> '" + QFile::encodeName(started) + "'\nexec sleep 15\n");
+    helper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  const QByteArray savedPath = qgetenv("PATH"), savedData = qgetenv("XDG_DATA_HOME");
+  qputenv("PATH", QFile::encodeName(helpers) + ':' + savedPath);
+  qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("share"))));
+  QElapsedTimer timer;
+  timer.start();
+  start({QCoreApplication::applicationFilePath()});
+  const qint64 elapsed = timer.elapsed();
+  qputenv("PATH", savedPath);
+  qputenv("XDG_DATA_HOME", savedData);
+
+  EXPECT_LT(elapsed, 10'000) << "the window waited for a helper";
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("share/mime/packages/tovrell.xml"))));
+  // The helper did run, while the window was already there.
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(started).size() > 0, 10'000);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "PrintTestSupport.h"
+#include "FileSizeLimit.h"
 #include "ThrowawayHome.h"
 
 #include <QApplication>
@@ -201,10 +202,11 @@ bool HaveCli() {
 #endif
 }
 
-TCliRun RunCli(const QStringList& args) {
+TCliRun RunCli(const QStringList& args, qint64 fileSizeLimit) {
   TCliRun run;
 #ifdef TOVRELL_CLI
   QProcess cli;
+  if (fileSizeLimit >= 0) test_support::LimitFileSize(cli, static_cast<rlim_t>(fileSizeLimit));
   cli.start(QStringLiteral(TOVRELL_CLI), args);
   if (!cli.waitForFinished(60'000)) {
     ADD_FAILURE() << "tovrell-cli did not finish";
@@ -215,6 +217,7 @@ TCliRun RunCli(const QStringList& args) {
   run.Errors = QString::fromUtf8(cli.readAllStandardError());
 #else
   (void)args;
+  (void)fileSizeLimit;
 #endif
   return run;
 }

@@ -71,7 +71,8 @@ struct TCliRun {
   QString Output, Errors;
 };
 bool HaveCli();
-TCliRun RunCli(const QStringList& args);
+// `fileSizeLimit`: the largest file in bytes the tool may write, or none.
+TCliRun RunCli(const QStringList& args, qint64 fileSizeLimit = -1);
 
 #define REQUIRE_CLI()                                                  \
   do {                                                                 \

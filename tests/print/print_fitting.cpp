@@ -2,6 +2,8 @@
 // path into a PDF file: everything of printing that needs no spooler.
 
 #include "PrintTestSupport.h"
+
+#include "Errors.h"
 #include "Printing.h"
 
 #include <QGuiApplication>
@@ -136,17 +138,13 @@ TEST(PrintBitmap, ScalesByPercent) {
                     QRectF(full.topLeft(), full.size() / 2));
 }
 
-TEST(PrintBitmap, APrinterThatCannotBeUsedFailsAndPutsTheCursorBack) {
+TEST(PrintBitmap, AFileThatCannotBeWrittenFailsAndPutsTheCursorBack) {
   const QImage image = MakePrintImage(MakeTestDocument(), {});
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QStringLiteral("/nonexistent-folder/page.pdf"));
-  try {
-    PrintBitmap(printer, image, 100);
-    FAIL() << "printed on a printer that cannot be used";
-  } catch (const EPrinter& e) {
-    EXPECT_STREQ(e.what(), "Printer selected is not valid");
-  }
+  // The file writer's own error, which names the reason.
+  EXPECT_THROW(PrintBitmap(printer, image, 100), EInOutError);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(printer.paintingActive());
 }

@@ -7,10 +7,14 @@
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
 #include "Printing.h"
+#include "Envelope.h"
 #include "ErrorBox.h"
 #include "Unit2.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QListWidget>
@@ -19,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -218,6 +224,120 @@ TEST_F(PrintThroughSpooler, TheCommandLineRefusesAnUnknownPrinter) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_TRUE(run.Errors.contains(QStringLiteral("Printer selected is not valid"))) << run.Errors.toStdString();
   EXPECT_EQ(CompletedJobCount(), jobsBefore);
+}
+
+TEST_F(PrintThroughSpooler, APrintUnderAFileSizeLimitIsCompleteOrAnError) {
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const QString document = SaveTestDocument(folder.path());
+  const QStringList before = PdfsOf(first);
+  // Far smaller than the page: a spool file written on the way would be cut.
+  const TCliRun run = RunCli({QStringLiteral("print"), document}, 1024);
+  ASSERT_EQ(run.ExitCode, 0) << "nothing of the print is a file of the tool's own: " << run.Errors.toStdString();
+  const QStringList pdfs = WaitForNewPdfs(first, before);
+  ASSERT_EQ(pdfs.size(), 1);
+  ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, MakePrintImage(doc, {}),
+                    EnvelopeOnPrintableArea(A4FullPage));
+}
+
+// The envelope as large as the printable area `printablePt` allows, at its top
+// left corner.
+QRectF EnvelopeFittedTo(const QRectF& printablePt) {
+  const QSizeF envelope(PrintSurfaceSize);
+  const double scale =
+      std::min(printablePt.width() / envelope.width(), printablePt.height() / envelope.height());
+  return {printablePt.topLeft(), envelope * scale};
+}
+
+// The first queue set up with other paper than A4 while it lives: the queue's
+// own default, or the user's CUPS options.
+class OtherPaper {
+public:
+  enum Where { QueueDefault, UserOptions };
+  OtherPaper(const QString& queue, Where where, const QString& paper)
+      : queue_(queue), options_(qEnvironmentVariable("HOME") + QStringLiteral("/.cups/lpoptions")) {
+    if (where == QueueDefault) {
+      EXPECT_EQ(QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue,
+                                                               QStringLiteral("-o"), QStringLiteral("PageSize=") + paper}),
+                0);
+      return;
+    }
+    QDir().mkpath(QFileInfo(options_).absolutePath());
+    QFile file(options_);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    // As `lpoptions -o PageSize=...` writes it for the default queue.
+    file.write(QStringLiteral("Default %1 PageSize=%2\n").arg(queue, paper).toUtf8());
+  }
+  ~OtherPaper() {
+    QFile::remove(options_);
+    QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue_, QStringLiteral("-o"), QStringLiteral("PageSize=A4")});
+  }
+
+private:
+  QString queue_, options_;
+};
+
+TEST_F(PrintThroughSpooler, APrintIsOnThePaperThePrinterIsSetUpWith) {
+  QTemporaryDir folder;
+  const QString document = SaveTestDocument(folder.path());
+  const QImage expected = MakePrintImage(doc, {});
+  const struct {
+    OtherPaper::Where where;
+    const char* paper;
+    QSizeF pagePt;
+  } cases[] = {
+      {OtherPaper::QueueDefault, "EnvDL", {312, 624}},
+      {OtherPaper::UserOptions, "A5", {421, 595}},  // A5 as the queue's PPD rounds it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paper);
+    const OtherPaper paper(first, c.where, QString::fromLatin1(c.paper));
+    const auto expectPage = [&](const QStringList& pdfs) {
+      ASSERT_EQ(pdfs.size(), 1);
+      const QImage page = RasterizePdf(pdfs.first(), Dpi);
+      EXPECT_NEAR(page.width(), c.pagePt.width() * Dpi / 72, 2);
+      EXPECT_NEAR(page.height(), c.pagePt.height() * Dpi / 72, 2);
+      ExpectImageOnPage(page, Dpi, expected, EnvelopeFittedTo(QRectF(QPointF(0, 0), c.pagePt)));
+    };
+
+    if (HaveCli()) {
+      SCOPED_TRACE("the command line");
+      const QStringList before = PdfsOf(first);
+      const TCliRun run = RunCli({QStringLiteral("print"), document});
+      ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+      expectPage(WaitForNewPdfs(first, before));
+    }
+
+    SCOPED_TRACE("the window's print command");
+    const QStringList before = PdfsOf(first);
+    QWidget printWindow;  // a print-setup dialog of its own, first used now
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<TPrintSetupDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr) << "no modal print-setup dialog";
+      dialog->okButton()->click();
+    });
+    PrintEnvelope(&printWindow, doc, {});
+    expectPage(WaitForNewPdfs(first, before));
+  }
+}
+
+TEST_F(PrintThroughSpooler, APrinterChosenInTheListBringsItsOwnPaper) {
+  const OtherPaper paper(second, OtherPaper::QueueDefault, QStringLiteral("EnvDL"));
+  const QStringList before = PdfsOf(second);
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TPrintSetupDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "no modal print-setup dialog";
+    Choose(*dialog, second);
+    dialog->okButton()->click();
+  });
+  PrintEnvelope(&window, doc, {});
+  const QStringList pdfs = WaitForNewPdfs(second, before);
+  ASSERT_EQ(pdfs.size(), 1);
+  const QImage page = RasterizePdf(pdfs.first(), Dpi);
+  EXPECT_NEAR(page.width(), 312 * Dpi / 72, 2);
+  EXPECT_NEAR(page.height(), 624 * Dpi / 72, 2);
+  // The second queue keeps its margins on every paper.
+  ExpectImageOnPage(page, Dpi, MakePrintImage(doc, {}), EnvelopeFittedTo(QRectF(18, 36, 312 - 36, 624 - 72)));
 }
 
 }  // namespace

@@ -215,9 +215,10 @@ protected:
     fs::remove_all(Root);
   }
 
+  // With the desktop databases refreshed, as the desktop tools read them.
   void Register(const std::string& command)
   {
-    RegisterFileType(Folders, "tvl", TovrellTypeDescription, command, TovrellTypeVerb, command, 0);
+    RegisterFileType(Folders, "tvl", TovrellTypeDescription, command, TovrellTypeVerb, command, 0).Wait();
   }
 
   // A desktop session as xdg-mime and gio see it, and nothing of ours.
@@ -518,9 +519,62 @@ TEST_F(RegisterFileTypeXdg, FolderThatCannotBeWrittenGivesTheError)
             "Cannot create file \"" + (Folders.ConfigHome / "mimeapps.list").string() +
                 "\". Permission denied");
   EXPECT_TRUE(fs::exists(DesktopEntryPath()));
+  // The failed registration's child refreshed the database in the background.
+  for (int i = 0; i < 500 && !fs::exists(Folders.DataHome / "mime/mime.cache"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   WriteText(Root / "x.tvl", "x");
   EXPECT_EQ(Chomp(RunProgram({"xdg-mime", "query", "filetype", (Root / "x.tvl").string()}, Environment()).Output),
             TovrellMimeType);
+}
+
+// Database helpers that never finish, first on PATH while it lives.
+class HungHelpers {
+public:
+  explicit HungHelpers(const fs::path& folder) : Folder(folder)
+  {
+    fs::create_directories(folder);
+    for (const char* name : {"update-mime-database", "update-desktop-database"}) {
+      // Each notes its process id, then sleeps in that process.
+      WriteText(folder / name, "#!/bin/sh\necho $$ >> '" + (folder / "started").string() + "'\nexec sleep 600\n");
+      fs::permissions(folder / name, fs::perms::owner_all);
+    }
+    const char* path = std::getenv("PATH");
+    SavedPath = path ? path : "/usr/bin:/bin";
+    ::setenv("PATH", (folder.string() + ":" + SavedPath).c_str(), 1);
+  }
+  ~HungHelpers() { ::setenv("PATH", SavedPath.c_str(), 1); }
+
+  std::vector<pid_t> Started() const
+  {
+    std::vector<pid_t> pids;
+    std::istringstream lines(ReadText(Folder / "started"));
+    for (pid_t pid; lines >> pid;)
+      pids.push_back(pid);
+    return pids;
+  }
+
+  fs::path Folder;
+  std::string SavedPath;
+};
+
+TEST_F(RegisterFileTypeXdg, HungDatabaseHelpersHoldNothingUpAndAreKilledAtTheTimeLimit)
+{
+  const HungHelpers helpers(Root / "hung");
+  constexpr auto limit = std::chrono::milliseconds(1500);
+  const auto start = std::chrono::steady_clock::now();
+  TDatabaseRefresh refresh = RegisterFileType(Folders, "tvl", TovrellTypeDescription, Program.string(),
+                                              TovrellTypeVerb, Program.string(), 0, limit);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, limit) << "the registration waited for a helper";
+  EXPECT_TRUE(fs::exists(DesktopEntryPath())) << "the files are written on return";
+
+  refresh.Wait();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 2 * limit) << "each helper gets its time";
+  EXPECT_LT(waited, 2 * limit + std::chrono::seconds(5));
+  const std::vector<pid_t> started = helpers.Started();
+  ASSERT_EQ(started.size(), 2u) << "both helpers ran, one after the other";
+  for (const pid_t pid : started)
+    EXPECT_NE(::kill(pid, 0), 0) << "helper " << pid << " still exists, killed but not reaped or not killed";
 }
 
 TEST(XdgFoldersFromEnvironment, FollowsTheBaseDirectoryRules)
