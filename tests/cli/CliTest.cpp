@@ -12,7 +12,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 
 namespace {
@@ -22,8 +26,9 @@ struct CliRun {
   QByteArray out, err;
 };
 
-CliRun RunCli(const QStringList& args) {
+CliRun RunCli(const QStringList& args, const std::function<void()>& inChild = {}) {
   QProcess process;
+  if (inChild) process.setChildProcessModifier(inChild);
   process.start(QStringLiteral(TOVRELL_CLI), args);
   EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
@@ -192,6 +197,30 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
   }
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
             (QStringList{"good.tvl", "truncated.tvl"}));
+}
+
+TEST_F(Cli, RunningOutOfMemoryIsReportedAsSuch) {
+  // A document whose picture is all there, and too large for the memory the
+  // program is given.
+  ASSERT_EQ(RunCli({"new", path("small.tvl")}).exitCode, 0);
+  QFile file(path("small.tvl"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray bytes = file.read(BlockRecordsSize);
+  const qint32 side = 20000;
+  for (int i = 0; i < 8; ++i) bytes.append(static_cast<char>((side >> (8 * (i % 4))) & 0xFF));
+  QFile big(path("big.tvl"));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  big.write(bytes);
+  ASSERT_TRUE(big.resize(qint64{PictureOffset} + qint64{3} * side * side));  // sparse
+  big.close();
+
+  const CliRun run = RunCli({"dump", path("big.tvl")}, [] {
+    const rlimit memory{rlim_t{1} << 30, rlim_t{1} << 30};
+    setrlimit(RLIMIT_AS, &memory);
+  });
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("tovrell-cli: Out of memory\n")) << run.err.toStdString();
+  EXPECT_TRUE(run.out.isEmpty());
 }
 
 }  // namespace
