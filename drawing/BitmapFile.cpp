@@ -53,7 +53,7 @@ public:
     if (size_) end = std::min(end, *size_);
     while (bytes_.size() < end) {
       const qint64 held = bytes_.size();
-      // A stream gets no more room than one step beyond what it has sent.
+      // A stream's buffer no more than doubles before its bytes have come.
       const qint64 step = size_ ? end - held : std::min(end - held, std::max(held, StreamStep));
       bytes_.resize(held + step);
       const qint64 got = file_->read(bytes_.data() + held, step);
@@ -383,9 +383,11 @@ QImage PreviewPicture(const QString& path) {
       return QImage(picture.Pixels.data(), picture.Width, picture.Height, 3 * picture.Width,
                     QImage::Format_BGR888)
           .copy();
+  } catch (const EOutOfMemory&) {
+    return {};
   } catch (const std::exception&) {
-    // Not a bitmap (an icon, say), or too large: Qt's readers may know it,
-    // and tell its size from its header.
+    // Not a bitmap (an icon, say): Qt's readers may know it, and tell its
+    // size from its header.
   }
   QImageReader reader(path);
   reader.setDecideFormatFromContent(true);

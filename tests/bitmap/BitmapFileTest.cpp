@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -239,14 +240,21 @@ QByteArray bitmapHeaders(qint32 width, qint32 height, quint16 bits, quint32 comp
   return b;
 }
 
-// `head`, then zeros up to `length` bytes (a sparse file: no disk is spent).
-QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& head, qint64 length = -1) {
-  const QString path = dir.filePath(QString::fromLatin1(name));
+// A file made for a test: `head`, then zeros up to `length` bytes (sparse:
+// no disk is spent on them).
+struct CraftedFile {
+  const char* name;
+  QByteArray head;
+  qint64 length = -1;
+};
+
+QString writeFile(const QTemporaryDir& dir, const CraftedFile& crafted) {
+  const QString path = dir.filePath(QString::fromLatin1(crafted.name));
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(head);
-  if (length >= 0) {
-    EXPECT_TRUE(file.resize(length));
+  file.write(crafted.head);
+  if (crafted.length >= 0) {
+    EXPECT_TRUE(file.resize(crafted.length));
   }
   return path;
 }
@@ -300,26 +308,19 @@ constexpr qint32 TallestColumn = static_cast<qint32>(tovrell::MaxPictureBytes / 
 TEST(BitmapClaims, AreCheckedBeforeAnythingIsReadOrTakenForThem) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  struct Case {
-    const char* name;
-    QByteArray head;
-    qint64 length;
-    const char* text;
-  };
   const QByteArray claims1_2GB = bitmapHeaders(20000, 20000, 24);
-  for (const Case& c : {
-           Case{"huge_not_a_bitmap", "XXXXXXXXXXXXXXXX", 3 * GiB, "Bitmap image is not valid"},
-           Case{"headers_of_a_huge_picture", claims1_2GB, -1, "Stream read error"},
-           Case{"huge_picture_cut_short", claims1_2GB, GiB, "Stream read error"},
-           Case{"tallest_column", bitmapHeaders(1, TallestColumn, 24), -1, "Stream read error"},
-           Case{"column_over_the_limit", bitmapHeaders(1, TallestColumn + 1, 24), -1, "Out of memory"},
-           Case{"square_over_the_limit", bitmapHeaders(30000, 30000, 8), -1, "Out of memory"},
-           Case{"wide_over_the_limit", bitmapHeaders(0x7FFFFFFF, 1, 1), -1, "Out of memory"},
-           Case{"run_length_of_4GB", bitmapHeaders(1, 1, 8, 1, 0xFFFFFFF0), -1, "Stream read error"},
-       }) {
-    const QString path = writeFile(dir, c.name, c.head, c.length);
-    EXPECT_EQ(loadWithLittleMemory(path), c.text) << c.name;
-  }
+  const std::pair<CraftedFile, const char*> cases[] = {
+      {{"huge_not_a_bitmap", "XXXXXXXXXXXXXXXX", 3 * GiB}, "Bitmap image is not valid"},
+      {{"headers_of_a_huge_picture", claims1_2GB}, "Stream read error"},
+      {{"huge_picture_cut_short", claims1_2GB, GiB}, "Stream read error"},
+      {{"tallest_column", bitmapHeaders(1, TallestColumn, 24)}, "Stream read error"},
+      {{"column_over_the_limit", bitmapHeaders(1, TallestColumn + 1, 24)}, "Out of memory"},
+      {{"square_over_the_limit", bitmapHeaders(30000, 30000, 8)}, "Out of memory"},
+      {{"wide_over_the_limit", bitmapHeaders(0x7FFFFFFF, 1, 1)}, "Out of memory"},
+      {{"run_length_of_4GB", bitmapHeaders(1, 1, 8, 1, 0xFFFFFFF0)}, "Stream read error"},
+  };
+  for (const auto& [file, text] : cases)
+    EXPECT_EQ(loadWithLittleMemory(writeFile(dir, file)), text) << file.name;
   // A device that never ends, and is no bitmap.
   EXPECT_EQ(loadWithLittleMemory(QStringLiteral("/dev/zero")), "Bitmap image is not valid");
 }
@@ -408,20 +409,15 @@ TEST(BitmapLimits, QtsOwnAllocationLimitDoesNotRefuseAPictureWithinOurs) {
 TEST(PicturePreview, JudgesALargeFileByItsHeaders) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  struct Case {
-    const char* name;
-    QByteArray head;
-    qint64 length;
-  };
   const QByteArray picture25MP = bitmapHeaders(5000, 5000, 24);
-  for (const Case& c : {
-           Case{"huge_not_a_picture", "XXXXXXXXXXXXXXXX", 3 * GiB},
-           Case{"too_large_to_preview", picture25MP, picture25MP.size() + qint64{5000} * 5000 * 3},
+  for (const CraftedFile& file : {
+           CraftedFile{"huge_not_a_picture", "XXXXXXXXXXXXXXXX", 3 * GiB},
+           CraftedFile{"too_large_to_preview", picture25MP, picture25MP.size() + qint64{5000} * 5000 * 3},
        }) {
-    const QString path = writeFile(dir, c.name, c.head, c.length);
+    const QString path = writeFile(dir, file);
     const qint64 before = bytesRead();
-    EXPECT_TRUE(PreviewPicture(path).isNull()) << c.name;
-    EXPECT_LT(bytesRead() - before, 1 << 20) << c.name;
+    EXPECT_TRUE(PreviewPicture(path).isNull()) << file.name;
+    EXPECT_LT(bytesRead() - before, 1 << 20) << file.name;
   }
   EXPECT_EQ(PreviewPicture(fixture("bpp8.bmp")).size(), QSize(3, 2));
   EXPECT_EQ(PreviewPicture(fixture("icon.ico")).size(), QSize(1, 1));
