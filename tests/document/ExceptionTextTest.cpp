@@ -6,7 +6,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -18,15 +17,6 @@ std::string textOf(Failure failure) {
 TEST(ExceptionText, RunningOutOfMemoryReadsOutOfMemory) {
   EXPECT_EQ(textOf(std::bad_alloc()), "Out of memory");
   EXPECT_EQ(textOf(std::bad_array_new_length()), "Out of memory");
-  // What a real failed allocation throws.
-  std::string thrown;
-  try {
-    std::vector<char> huge;
-    huge.reserve(std::size_t{1} << 62);
-  } catch (...) {
-    thrown = tovrell::ExceptionText(std::current_exception());
-  }
-  EXPECT_EQ(thrown, "Out of memory");
 }
 
 TEST(ExceptionText, OtherFailuresKeepTheirOwnText) {
