@@ -317,18 +317,21 @@ TPicture decodePalette(const QByteArray& b, const BitmapHeader& h) {
     if (!reader.read(&image) || image.isNull()) throwInvalid();
   }
   // An index beyond the palette reads as black.
-  QList<QRgb> colours = image.colorTable();
-  colours.resize(256, qRgb(0, 0, 0));
+  std::array<std::array<std::uint8_t, 3>, 256> bgr{};
+  const QList<QRgb> colours = image.colorTable();
+  for (qsizetype i = 0; i < std::min<qsizetype>(colours.size(), 256); ++i)
+    bgr[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qBlue(colours[i])),
+                                        static_cast<std::uint8_t>(qGreen(colours[i])),
+                                        static_cast<std::uint8_t>(qRed(colours[i]))};
   TPicture picture = emptyPicture(h);
   std::uint8_t* out = picture.Pixels.data();
-  for (int y = 0; y < image.height(); ++y) {
+  for (int y = 0; y < image.height(); ++y, out += 3 * image.width()) {
     const uchar* line = image.constScanLine(y);
-    for (int x = 0; x < image.width(); ++x) {
-      const int index = h.bits == 1 ? (line[x >> 3] >> (7 - (x & 7))) & 1 : line[x];
-      const QRgb colour = colours[index];
-      *out++ = static_cast<std::uint8_t>(qBlue(colour));
-      *out++ = static_cast<std::uint8_t>(qGreen(colour));
-      *out++ = static_cast<std::uint8_t>(qRed(colour));
+    if (h.bits == 1) {
+      for (int x = 0; x < image.width(); ++x)
+        std::memcpy(out + 3 * x, bgr[(line[x >> 3] >> (7 - (x & 7))) & 1].data(), 3);
+    } else {
+      for (int x = 0; x < image.width(); ++x) std::memcpy(out + 3 * x, bgr[line[x]].data(), 3);
     }
   }
   return picture;
