@@ -419,6 +419,11 @@ TEST(PicturePreview, JudgesALargeFileByItsHeaders) {
     EXPECT_TRUE(PreviewPicture(path).isNull()) << file.name;
     EXPECT_LT(bytesRead() - before, 1 << 20) << file.name;
   }
+  // A pipe nobody writes to would block the dialog; a device never ends.
+  const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe.bmp")));
+  ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+  EXPECT_TRUE(PreviewPicture(QFile::decodeName(pipe)).isNull());
+  EXPECT_TRUE(PreviewPicture(QStringLiteral("/dev/zero")).isNull());
   EXPECT_EQ(PreviewPicture(fixture("bpp8.bmp")).size(), QSize(3, 2));
   EXPECT_EQ(PreviewPicture(fixture("icon.ico")).size(), QSize(1, 1));
 }
