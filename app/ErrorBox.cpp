@@ -1,9 +1,10 @@
 #include "ErrorBox.h"
 
+#include "ExceptionText.h"
+
 #include <QMessageBox>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 TErrorBoxHook& Hook() {
@@ -36,11 +37,5 @@ void ShowErrorBox(QWidget* parent, const QString& text) {
 TErrorBoxHook SetErrorBoxHook(TErrorBoxHook hook) { return std::exchange(Hook(), std::move(hook)); }
 
 QString ExceptionText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("Unknown error");
-  }
+  return QString::fromStdString(tovrell::ExceptionText(std::move(error)));
 }

@@ -8,15 +8,12 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStandardPaths>
-
-#include <exception>
 
 namespace {
 
@@ -39,24 +36,6 @@ Settings settingsFor(FileDialogKind kind) {
   case FileDialogKind::OpenPicture: break;
   }
   return {"bsSkinOpenPictureDialog1", "Open picture", PictureFilter};
-}
-
-// Whatever Qt or the bitmap reader can make of the file, or a null image:
-// a preview never stops the dialog.
-QImage previewImage(const QString& path) {
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
-  try {
-    const TPicture picture = LoadBitmapFile(path);
-    if (!picture.empty())
-      return QImage(picture.Pixels.data(), picture.Width, picture.Height, 3 * picture.Width,
-                    QImage::Format_BGR888)
-          .copy();
-  } catch (const std::exception&) {
-    // Not a bitmap (an icon, say): Qt's readers may still know it.
-  }
-  QImageReader reader(path);
-  reader.setDecideFormatFromContent(true);
-  return reader.read();
 }
 
 // Qt's file dialog with the component's rules: the save dialog's extension
@@ -129,7 +108,7 @@ private:
 
   void showPreview(const QString& path) {
     if (!preview_) return;
-    const QImage image = previewImage(path);
+    const QImage image = PreviewPicture(path);
     if (image.isNull()) {
       preview_->clear();
       preview_->resize(0, 0);

@@ -1,7 +1,7 @@
 // Loading a picture file: the bitmap reader against one read of the same
 // bytes (the least any loader must do), for the three decoding paths:
-// 24 bits (Qt's reader), 8 bits with a palette (Qt's reader) and 16-bit bit
-// fields (our own decoder).
+// 24 bits (rows copied as they stand), 8 bits with a palette (Qt's reader)
+// and 16-bit bit fields (our own decoder).
 
 #include "BitmapFile.h"
 

@@ -1,6 +1,7 @@
 // tovrell-cli: the envelope engine without a window.
 
 #include "CommandLine.h"
+#include "ExceptionText.h"
 
 #include <QGuiApplication>
 
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
       std::fprintf(stderr, "tovrell-cli: %s\nUsage: tovrell-cli %s %s\n", e.what(), command.name, command.usage);
       return 2;
-    } catch (const std::exception& e) {
-      return Fail(e.what(), 1);
+    } catch (...) {
+      return Fail(tovrell::ExceptionText(std::current_exception()).c_str(), 1);
     }
   }
   return Fail(("unknown command " + args[0].toStdString() + " (see --help)").c_str(), 2);

@@ -13,16 +13,27 @@ if(TARGET Tovrell)
 endif()
 
 if(UNIX AND NOT APPLE)
-  # The full path where it needs no quoting; otherwise the program is found
-  # through PATH.
-  set(TOVRELL_DESKTOP_EXEC ${CMAKE_INSTALL_FULL_BINDIR}/Tovrell)
-  if(NOT TOVRELL_DESKTOP_EXEC MATCHES "^[A-Za-z0-9_./+,:@-]+$")
-    set(TOVRELL_DESKTOP_EXEC Tovrell)
-  endif()
-  configure_file(${PROJECT_SOURCE_DIR}/shell/data/tovrell.desktop.in
-                 ${PROJECT_BINARY_DIR}/shell/data/tovrell.desktop @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/shell/data/tovrell.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # The entry names the program where it is installed, which only the install
+  # step knows: `cmake --install --prefix` may choose another prefix than the
+  # configured one, and a staged install (DESTDIR) puts it elsewhere for now.
+  set(desktop_code [[
+    set(bindir "@CMAKE_INSTALL_BINDIR@")
+    if(NOT IS_ABSOLUTE "${bindir}")
+      set(bindir "${CMAKE_INSTALL_PREFIX}/${bindir}")
+    endif()
+    cmake_path(SET TOVRELL_DESKTOP_EXEC NORMALIZE "${bindir}/Tovrell")
+    # The full path where it needs no quoting; otherwise the program is found
+    # through PATH.
+    if(NOT TOVRELL_DESKTOP_EXEC MATCHES "^[A-Za-z0-9_./+,:@-]+$")
+      set(TOVRELL_DESKTOP_EXEC Tovrell)
+    endif()
+    set(entry "@PROJECT_BINARY_DIR@/shell/data/installed/tovrell.desktop")
+    configure_file("@PROJECT_SOURCE_DIR@/shell/data/tovrell.desktop.in" "${entry}" @ONLY)
+    file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_DATADIR@/applications" TYPE FILE
+         FILES "${entry}")
+  ]])
+  string(CONFIGURE "${desktop_code}" desktop_code @ONLY)
+  install(CODE "${desktop_code}")
   install(FILES ${PROJECT_SOURCE_DIR}/shell/data/tovrell.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
   install(FILES ${PROJECT_SOURCE_DIR}/shell/icons/tovrell.svg

@@ -42,5 +42,6 @@ class EInOutError : public std::runtime_error {
 // Memory for what a file holds could not be had: "Out of memory".
 class EOutOfMemory : public std::runtime_error {
  public:
+  EOutOfMemory() : std::runtime_error("Out of memory") {}
   using std::runtime_error::runtime_error;
 };

@@ -6,11 +6,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QList>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -31,20 +34,59 @@ const char* const InvalidBitmap = "Bitmap image is not valid";
 [[noreturn]] void throwReadError() { throw EReadError(StreamReadError); }
 [[noreturn]] void throwInvalid() { throw EInvalidGraphic(InvalidBitmap); }
 
-// Little-endian fields at stated offsets; the caller has checked the length.
-quint16 u16(const QByteArray& b, qint64 at) {
-  const auto* p = reinterpret_cast<const uchar*>(b.constData()) + at;
-  return static_cast<quint16>(p[0] | (p[1] << 8));
-}
+// The bytes of a picture file, fetched only as far as its headers call for:
+// a file on disk is measured before anything is taken for it, and a stream
+// (a pipe, a device) grows the buffer only as bytes arrive.
+class FileBytes {
+public:
+  explicit FileBytes(QByteArray bytes) : bytes_(std::move(bytes)) {}
+  explicit FileBytes(QFile& file) : file_(&file) {
+    if (!file.isSequential()) size_ = file.size();
+  }
 
-quint32 u32(const QByteArray& b, qint64 at) {
-  const auto* p = reinterpret_cast<const uchar*>(b.constData()) + at;
-  return quint32{p[0]} | (quint32{p[1]} << 8) | (quint32{p[2]} << 16) | (quint32{p[3]} << 24);
-}
+  const QByteArray& bytes() const { return bytes_; }
+  qint64 size() const { return bytes_.size(); }
 
-void requireBytes(const QByteArray& b, qint64 end) {
-  if (b.size() < end) throwReadError();
-}
+  // Reads on until `end` bytes are held or the file ends.
+  void readUpTo(qint64 end) {
+    if (!file_ || bytes_.size() >= end) return;
+    if (size_) end = std::min(end, *size_);
+    while (bytes_.size() < end) {
+      const qint64 held = bytes_.size();
+      // A stream's buffer no more than doubles before its bytes have come.
+      const qint64 step = size_ ? end - held : std::min(end - held, std::max(held, StreamStep));
+      bytes_.resize(held + step);
+      const qint64 got = file_->read(bytes_.data() + held, step);
+      bytes_.resize(held + std::max<qint64>(got, 0));
+      if (got < 0 || file_->error() != QFileDevice::NoError) throwReadError();
+      if (got == 0) break;
+    }
+  }
+
+  // "Stream read error" unless the file holds at least `end` bytes.
+  void require(qint64 end) {
+    if (size_ && end > *size_) throwReadError();
+    readUpTo(end);
+    if (bytes_.size() < end) throwReadError();
+  }
+
+  // Little-endian fields at stated offsets, within what require() asked for.
+  quint16 u16(qint64 at) const {
+    const auto* p = reinterpret_cast<const uchar*>(bytes_.constData()) + at;
+    return static_cast<quint16>(p[0] | (p[1] << 8));
+  }
+  quint32 u32(qint64 at) const {
+    const auto* p = reinterpret_cast<const uchar*>(bytes_.constData()) + at;
+    return quint32{p[0]} | (quint32{p[1]} << 8) | (quint32{p[2]} << 16) | (quint32{p[3]} << 24);
+  }
+
+private:
+  static constexpr qint64 StreamStep = 64 * 1024;
+
+  QByteArray bytes_;
+  QFile* file_ = nullptr;
+  std::optional<qint64> size_;
+};
 
 // One colour channel of a bit-field pixel: its mask, where it starts and
 // the largest value it holds, so any width scales to the full 0..255 range.
@@ -97,40 +139,53 @@ struct BitmapHeader {
   std::array<Channel, 3> channels{};  // red, green, blue; for direct colour only
 
   bool core() const { return headerSize == CoreHeaderSize; }
+  bool runLength() const { return compression == CompressionRle8 || compression == CompressionRle4; }
   qint64 stride() const { return ((width * bits + 31) / 32) * 4; }
-  bool directColour() const { return bits == 16 || compression == CompressionBitFields; }
+  bool directColour() const { return bits >= 16; }
+
+  // Where the pixel data must at least reach. Run-length data is as long as
+  // its header says.
+  qint64 dataEnd() const {
+    return dataStart + (runLength() ? std::max<qint64>(imageSize, 1) : stride() * height);
+  }
+  // How far a run-length picture's data may usefully go: runs of one pixel,
+  // every row ended, the picture ended (2 bytes each). A header that claims
+  // more is taken at its word.
+  qint64 runLengthEnd() const { return std::max(dataEnd(), dataStart + 2 * width * height + 2 * height + 2); }
 };
 
-BitmapHeader readHeader(const QByteArray& b) {
-  if (b.size() < FileHeaderSize) throwReadError();
-  if (b[0] != 'B' || b[1] != 'M') throwInvalid();
-  const quint32 offBits = u32(b, 10);
+// Reads and checks the file header, the bitmap header, the masks and the
+// palette: everything but the pixels.
+BitmapHeader readHeader(FileBytes& f) {
+  f.require(FileHeaderSize);
+  if (f.bytes()[0] != 'B' || f.bytes()[1] != 'M') throwInvalid();
+  const quint32 offBits = f.u32(10);
 
-  requireBytes(b, FileHeaderSize + 4);
+  f.require(FileHeaderSize + 4);
   BitmapHeader h;
-  h.headerSize = u32(b, FileHeaderSize);
+  h.headerSize = f.u32(FileHeaderSize);
   quint32 planes = 0;
   quint32 coloursUsed = 0;
   if (h.core()) {
-    requireBytes(b, FileHeaderSize + CoreHeaderSize);
-    h.width = u16(b, 18);
-    h.height = u16(b, 20);
-    planes = u16(b, 22);
-    h.bits = u16(b, 24);
+    f.require(FileHeaderSize + CoreHeaderSize);
+    h.width = f.u16(18);
+    h.height = f.u16(20);
+    planes = f.u16(22);
+    h.bits = f.u16(24);
     if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 24) throwInvalid();
   } else {
     switch (h.headerSize) {
     case 40: case 52: case 56: case 64: case 108: case 124: break;
     default: throwInvalid();
     }
-    requireBytes(b, FileHeaderSize + h.headerSize);
-    h.width = static_cast<qint32>(u32(b, 18));
-    const qint32 height = static_cast<qint32>(u32(b, 22));
-    planes = u16(b, 26);
-    h.bits = u16(b, 28);
-    h.compression = u32(b, 30);
-    h.imageSize = u32(b, 34);
-    coloursUsed = u32(b, 46);
+    f.require(FileHeaderSize + h.headerSize);
+    h.width = static_cast<qint32>(f.u32(18));
+    const qint32 height = static_cast<qint32>(f.u32(22));
+    planes = f.u16(26);
+    h.bits = f.u16(28);
+    h.compression = f.u32(30);
+    h.imageSize = f.u32(34);
+    coloursUsed = f.u32(46);
     h.topDown = height < 0;
     h.height = h.topDown ? -qint64{height} : qint64{height};
   }
@@ -159,9 +214,9 @@ BitmapHeader readHeader(const QByteArray& b) {
     // A 40-byte header is followed by the three masks; longer ones hold them.
     const qint64 masksAt = FileHeaderSize + InfoHeaderSize;
     if (h.headerSize == InfoHeaderSize) afterHeader += 12;
-    requireBytes(b, masksAt + 12);
+    f.require(masksAt + 12);
     for (int i = 0; i < 3; ++i) {
-      const quint32 mask = u32(b, masksAt + 4 * i);
+      const quint32 mask = f.u32(masksAt + 4 * i);
       if (h.bits == 16 && mask > 0xFFFF) throwInvalid();
       const auto channel = Channel::fromMask(mask);
       if (!channel) throwInvalid();
@@ -169,6 +224,8 @@ BitmapHeader readHeader(const QByteArray& b) {
     }
   } else if (h.bits == 16) {
     h.channels = {*Channel::fromMask(0x7C00), *Channel::fromMask(0x03E0), *Channel::fromMask(0x001F)};
+  } else if (h.bits == 32) {
+    h.channels = {*Channel::fromMask(0xFF0000), *Channel::fromMask(0x00FF00), *Channel::fromMask(0x0000FF)};
   }
 
   h.paletteEnd = afterHeader;
@@ -177,51 +234,42 @@ BitmapHeader readHeader(const QByteArray& b) {
     if (coloursUsed > full) throwInvalid();
     const qint64 entries = coloursUsed != 0 ? coloursUsed : full;
     h.paletteEnd += entries * (h.core() ? 3 : 4);
-    requireBytes(b, h.paletteEnd);
+    f.require(h.paletteEnd);
   }
   // Pixels start where the file header says, unless that points back into
   // the headers, where such files mean "right after the palette".
   h.dataStart = std::max<qint64>(h.paletteEnd, offBits);
-
-  if (h.width * h.height > MaxBitmapPixels) throw EOutOfMemory("Out of memory");
-  if (h.compression == CompressionRle8 || h.compression == CompressionRle4)
-    requireBytes(b, h.dataStart + std::max<qint64>(h.imageSize, 1));
-  else
-    requireBytes(b, h.dataStart + h.stride() * h.height);
   return h;
 }
 
-TPicture pictureFromImage(QImage image) {
-  // Bit-field alpha carries no colour; the picture keeps the colour bytes.
-  if (image.format() == QImage::Format_ARGB32) image.reinterpretAsFormat(QImage::Format_RGB32);
-  const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
-  TPicture picture;
-  picture.Width = bgr.width();
-  picture.Height = bgr.height();
-  const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(bgr.width());
-  picture.Pixels.resize(picture.byteCount());
-  for (int y = 0; y < bgr.height(); ++y)
-    std::memcpy(picture.Pixels.data() + rowBytes * static_cast<std::size_t>(y), bgr.constScanLine(y),
-                rowBytes);
-  return picture;
-}
-
-// 16-bit and bit-field pictures are decoded here: Qt's reader scales a 5-bit
-// channel by shifting alone (white would come out as 248, 248, 248), turns
-// channels wider than 8 bits black, and does not know the 52- and 56-byte
-// headers that carry the masks.
-TPicture decodeDirectColour(const QByteArray& b, const BitmapHeader& h) {
+TPicture emptyPicture(const BitmapHeader& h) {
   TPicture picture;
   picture.Width = static_cast<std::int32_t>(h.width);
   picture.Height = static_cast<std::int32_t>(h.height);
   picture.Pixels.resize(picture.byteCount());
+  return picture;
+}
+
+// 16-, 24- and 32-bit pictures are decoded here, straight into the picture:
+// Qt's reader scales a 5-bit channel by shifting alone (white would come out
+// as 248, 248, 248), turns channels wider than 8 bits black, does not know
+// the 52- and 56-byte headers that carry the masks, and works through a
+// 32-bit image of its own that would cost a third more memory than the
+// picture.
+TPicture decodeDirectColour(const QByteArray& b, const BitmapHeader& h) {
+  TPicture picture = emptyPicture(h);
+  const auto* data = reinterpret_cast<const uchar*>(b.constData()) + h.dataStart;
+  const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(h.width);
+  std::uint8_t* out = picture.Pixels.data();
+  auto fileRow = [&](qint64 y) { return data + (h.topDown ? y : h.height - 1 - y) * h.stride(); };
+  if (h.bits == 24) {  // the picture's own layout
+    for (qint64 y = 0; y < h.height; ++y, out += rowBytes) std::memcpy(out, fileRow(y), rowBytes);
+    return picture;
+  }
   const int bytesPerPixel = h.bits / 8;
   const ChannelReader red(h.channels[0]), green(h.channels[1]), blue(h.channels[2]);
-  const auto* data = reinterpret_cast<const uchar*>(b.constData()) + h.dataStart;
-  std::uint8_t* out = picture.Pixels.data();
   for (qint64 y = 0; y < h.height; ++y) {
-    const qint64 fileRow = h.topDown ? y : h.height - 1 - y;
-    const uchar* p = data + fileRow * h.stride();
+    const uchar* p = fileRow(y);
     for (qint64 x = 0; x < h.width; ++x, p += bytesPerPixel) {
       const quint32 pixel = bytesPerPixel == 2
                                 ? quint32{p[0]} | (quint32{p[1]} << 8)
@@ -249,21 +297,55 @@ QByteArray withPlainInfoHeader(const QByteArray& b, const BitmapHeader& h) {
   return plain;
 }
 
-TPicture decodeWithQt(const QByteArray& b, const BitmapHeader& h) {
-  QByteArray bytes = withPlainInfoHeader(b, h);
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "bmp");
-  reader.setAutoTransform(false);
+// Palette pictures go through Qt's reader, into an image made here in the
+// size and format the reader uses for them: running out of memory is then
+// told apart from a broken file, and the reader's own allocation limit (far
+// below the picture-size limit) is not asked.
+TPicture decodePalette(const QByteArray& b, const BitmapHeader& h) {
+  QImage image(static_cast<int>(h.width), static_cast<int>(h.height),
+               h.bits == 1 ? QImage::Format_Mono : QImage::Format_Indexed8);
+  if (image.isNull()) throw EOutOfMemory();
   // Run-length data may skip pixels; they are palette entry 0, not whatever
   // the memory held.
-  QImage image;
-  if (h.compression == CompressionRle8 || h.compression == CompressionRle4) {
-    image = QImage(static_cast<int>(h.width), static_cast<int>(h.height), QImage::Format_Indexed8);
-    image.fill(0);
+  if (h.runLength()) image.fill(0);
+  {
+    QByteArray bytes = withPlainInfoHeader(b, h);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoTransform(false);
+    if (!reader.read(&image) || image.isNull()) throwInvalid();
   }
-  if (!reader.read(&image) || image.isNull()) throwInvalid();
-  return pictureFromImage(std::move(image));
+  // An index beyond the palette reads as black.
+  std::array<std::array<std::uint8_t, 3>, 256> bgr{};
+  const QList<QRgb> colours = image.colorTable();
+  for (qsizetype i = 0; i < std::min<qsizetype>(colours.size(), 256); ++i)
+    bgr[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qBlue(colours[i])),
+                                        static_cast<std::uint8_t>(qGreen(colours[i])),
+                                        static_cast<std::uint8_t>(qRed(colours[i]))};
+  TPicture picture = emptyPicture(h);
+  std::uint8_t* out = picture.Pixels.data();
+  for (int y = 0; y < image.height(); ++y, out += 3 * image.width()) {
+    const uchar* line = image.constScanLine(y);
+    if (h.bits == 1) {
+      for (int x = 0; x < image.width(); ++x)
+        std::memcpy(out + 3 * x, bgr[(line[x >> 3] >> (7 - (x & 7))) & 1].data(), 3);
+    } else {
+      for (int x = 0; x < image.width(); ++x) std::memcpy(out + 3 * x, bgr[line[x]].data(), 3);
+    }
+  }
+  return picture;
+}
+
+TPicture decode(FileBytes& f, std::int64_t maxPixels) {
+  f.readUpTo(FileHeaderSize);
+  if (f.size() == 0) return {};
+  const BitmapHeader h = readHeader(f);
+  if (!tovrell::PictureSizeAllowed(h.width, h.height) || h.width * h.height > maxPixels)
+    throw EOutOfMemory();
+  f.require(h.dataEnd());
+  if (h.runLength()) f.readUpTo(h.runLengthEnd());
+  return h.directColour() ? decodeDirectColour(f.bytes(), h) : decodePalette(f.bytes(), h);
 }
 
 QString openFailureReason(const QString& path, const QFile& file) {
@@ -275,22 +357,44 @@ QString openFailureReason(const QString& path, const QFile& file) {
   return reason;
 }
 
+// Recognising a picture needs no more than this; a larger one is not shown.
+constexpr std::int64_t MaxPreviewPixels = std::int64_t{16} * 1024 * 1024;
+
 }  // namespace
 
 TPicture DecodeBitmap(const QByteArray& bytes) {
-  if (bytes.isEmpty()) return {};
-  const BitmapHeader header = readHeader(bytes);
-  return header.directColour() ? decodeDirectColour(bytes, header) : decodeWithQt(bytes, header);
+  FileBytes f(bytes);
+  return decode(f, std::numeric_limits<std::int64_t>::max());
 }
 
-TPicture LoadBitmapFile(const QString& path) {
+TPicture LoadBitmapFile(const QString& path, std::int64_t maxPixels) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
     const QString fullPath = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     throw EFOpenError(
         QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, openFailureReason(path, file)).toStdString());
   }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) throwReadError();
-  return DecodeBitmap(bytes);
+  FileBytes f(file);
+  return decode(f, maxPixels);
+}
+
+QImage PreviewPicture(const QString& path) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+  try {
+    const TPicture picture = LoadBitmapFile(path, MaxPreviewPixels);
+    if (!picture.empty())
+      return QImage(picture.Pixels.data(), picture.Width, picture.Height, 3 * picture.Width,
+                    QImage::Format_BGR888)
+          .copy();
+  } catch (const EOutOfMemory&) {
+    return {};
+  } catch (const std::exception&) {
+    // Not a bitmap (an icon, say): Qt's readers may know it, and tell its
+    // size from its header.
+  }
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  const QSize size = reader.size();
+  if (size.isValid() && qint64{size.width()} * size.height() > MaxPreviewPixels) return {};
+  return reader.read();
 }

@@ -5,8 +5,11 @@
 #include "Errors.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -28,14 +31,21 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// Largest picture accepted, in pixels (a 32-bit working image of 256 MiB).
-constexpr qint64 MaxBitmapPixels = qint64{64} * 1024 * 1024;
 
 // Reads any standard form of bitmap file (1, 4, 8, 16, 24, 32 bits; RLE4,
 // RLE8, bit fields; bottom-up or top-down; Windows or OS/2 core headers) and
 // returns it as 24-bit BGR rows top-down. An empty file gives an empty 0 x 0
-// picture.
-TPicture LoadBitmapFile(const QString& path);
+// picture. The headers are checked before the pixel data is read, and no
+// more is read than they call for; a picture of more than `maxPixels` pixels
+// is refused as EOutOfMemory, as is one over the picture-size limit.
+TPicture LoadBitmapFile(const QString& path,
+                        std::int64_t maxPixels = std::numeric_limits<std::int64_t>::max());
 
 // The same for a file's bytes already in memory.
 TPicture DecodeBitmap(const QByteArray& bytes);
+
+// What the picture dialog shows for a file: the bitmap, or whatever else Qt's
+// image readers make of it; a null image for a file it cannot show or one
+// larger than a preview is worth (judged by its headers, before any pixels
+// are read).
+QImage PreviewPicture(const QString& path);

@@ -1,16 +1,28 @@
 #include "BitmapFile.h"
+#include "ChildProcess.h"
+#include "ExceptionText.h"
 #include "RunAsNobody.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -201,6 +213,219 @@ TEST(BitmapLimits, RefusesAPictureTooLargeToHold) {
   bytes.replace(18, 4, size, 4);
   bytes.replace(22, 4, size, 4);
   EXPECT_THROW(DecodeBitmap(bytes), EOutOfMemory);
+}
+
+// A bitmap's headers alone: file header, 40-byte info header and, up to 8
+// bits, a full palette of greys.
+QByteArray bitmapHeaders(qint32 width, qint32 height, quint16 bits, quint32 compression = 0,
+                         quint32 imageSize = 0) {
+  QByteArray b;
+  auto put = [&b](quint32 v, int size) {
+    for (int i = 0; i < size; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  const int colours = bits <= 8 ? 1 << bits : 0;
+  b.append("BM");
+  put(0, 4);
+  put(0, 4);
+  put(14 + 40 + 4 * colours, 4);
+  put(40, 4);
+  put(static_cast<quint32>(width), 4);
+  put(static_cast<quint32>(height), 4);
+  put(1, 2);
+  put(bits, 2);
+  put(compression, 4);
+  put(imageSize, 4);
+  put(0, 16);
+  for (int i = 0; i < colours; ++i) put(static_cast<quint32>(i * 255 / std::max(colours - 1, 1)) * 0x010101, 4);
+  return b;
+}
+
+// A file made for a test: `head`, then zeros up to `length` bytes (sparse:
+// no disk is spent on them).
+struct CraftedFile {
+  const char* name;
+  QByteArray head;
+  qint64 length = -1;
+};
+
+QString writeFile(const QTemporaryDir& dir, const CraftedFile& crafted) {
+  const QString path = dir.filePath(QString::fromLatin1(crafted.name));
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(crafted.head);
+  if (crafted.length >= 0) {
+    EXPECT_TRUE(file.resize(crafted.length));
+  }
+  return path;
+}
+
+// Bytes this process has read so far, from files and pipes alike.
+qint64 bytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  qint64 value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// The text a load ends with, as the user would read it.
+std::string loadText(const QString& path) {
+  try {
+    const TPicture picture = LoadBitmapFile(path);
+    return "loaded " + std::to_string(picture.Width) + " x " + std::to_string(picture.Height);
+  } catch (...) {
+    return tovrell::ExceptionText(std::current_exception());
+  }
+}
+
+// The load in a child that has little memory to spare beyond what it holds,
+// with a note when it read more than the headers.
+std::string loadWithLittleMemory(const QString& path) {
+  const auto text = test_support::RunInChild(
+      [] {
+        std::ifstream statm("/proc/self/statm");
+        rlim_t pages = 0;
+        statm >> pages;
+        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+        const rlimit memory{limit, limit};
+        return setrlimit(RLIMIT_AS, &memory) == 0;
+      },
+      [&] {
+        const qint64 before = bytesRead();
+        std::string text = loadText(path);
+        const qint64 read = bytesRead() - before;
+        if (read > 64 * 1024) text += " after reading " + std::to_string(read) + " bytes";
+        return text;
+      });
+  return text.value_or("the child failed");
+}
+
+constexpr qint64 GiB = qint64{1} << 30;
+// The tallest one-pixel-wide picture within the picture-size limit.
+constexpr qint32 TallestColumn = static_cast<qint32>(tovrell::MaxPictureBytes / 3);
+
+TEST(BitmapClaims, AreCheckedBeforeAnythingIsReadOrTakenForThem) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray claims1_2GB = bitmapHeaders(20000, 20000, 24);
+  const std::pair<CraftedFile, const char*> cases[] = {
+      {{"huge_not_a_bitmap", "XXXXXXXXXXXXXXXX", 3 * GiB}, "Bitmap image is not valid"},
+      {{"headers_of_a_huge_picture", claims1_2GB}, "Stream read error"},
+      {{"huge_picture_cut_short", claims1_2GB, GiB}, "Stream read error"},
+      {{"tallest_column", bitmapHeaders(1, TallestColumn, 24)}, "Stream read error"},
+      {{"column_over_the_limit", bitmapHeaders(1, TallestColumn + 1, 24)}, "Out of memory"},
+      {{"square_over_the_limit", bitmapHeaders(30000, 30000, 8)}, "Out of memory"},
+      {{"wide_over_the_limit", bitmapHeaders(0x7FFFFFFF, 1, 1)}, "Out of memory"},
+      {{"run_length_of_4GB", bitmapHeaders(1, 1, 8, 1, 0xFFFFFFF0)}, "Stream read error"},
+  };
+  for (const auto& [file, text] : cases)
+    EXPECT_EQ(loadWithLittleMemory(writeFile(dir, file)), text) << file.name;
+  // A device that never ends, and is no bitmap.
+  EXPECT_EQ(loadWithLittleMemory(QStringLiteral("/dev/zero")), "Bitmap image is not valid");
+}
+
+// Loads what a writer sends through a named pipe, while it sends it.
+std::string loadThroughPipe(const QByteArray& sent) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("pipe.bmp"));
+  const QByteArray name = QFile::encodeName(path);
+  if (mkfifo(name.constData(), 0600) != 0) return "no pipe";
+  // The loader may stop reading before the writer is done.
+  signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    const int fd = open(name.constData(), O_WRONLY);
+    for (qint64 done = 0; fd >= 0 && done < sent.size();) {
+      const ssize_t n = write(fd, sent.constData() + done, static_cast<std::size_t>(sent.size() - done));
+      if (n <= 0) break;
+      done += n;
+    }
+    if (fd >= 0) close(fd);
+  });
+  std::string text = loadText(path);
+  writer.join();
+  return text;
+}
+
+TEST(BitmapStreams, AreReadAsFarAsTheHeadersGoAndNoFurther) {
+  QFile standard(fixture("bpp24.bmp"));
+  ASSERT_TRUE(standard.open(QIODevice::ReadOnly));
+  const QByteArray bpp24 = standard.readAll();
+  const QByteArray claims1_2GB = bitmapHeaders(20000, 20000, 24);
+  struct Case {
+    const char* name;
+    QByteArray sent;
+    const char* text;
+  };
+  for (const Case& c : {
+           Case{"a whole bitmap", bpp24, "loaded 3 x 2"},
+           Case{"a bitmap and more after it", bpp24 + QByteArray(100000, 'x'), "loaded 3 x 2"},
+           Case{"nothing", {}, "loaded 0 x 0"},
+           Case{"part of the file header", bpp24.left(10), "Stream read error"},
+           Case{"the headers of a huge picture", claims1_2GB, "Stream read error"},
+           Case{"a huge picture's first megabyte", claims1_2GB + QByteArray(1 << 20, '\0'), "Stream read error"},
+           Case{"a picture over the limit", bitmapHeaders(30000, 30000, 24) + QByteArray(1 << 20, '\0'),
+                "Out of memory"},
+       }) {
+    EXPECT_EQ(loadThroughPipe(c.sent), c.text) << c.name;
+  }
+}
+
+TEST(BitmapLimits, OneLimitForLoadedPicturesAndDocuments) {
+  // 72 megapixels, above what loading once allowed; a one-bit file of 9 MB.
+  const QByteArray head = bitmapHeaders(9000, 8000, 1);
+  const TPicture picture = DecodeBitmap(head + QByteArray(((9000 + 31) / 32) * 4 * 8000, '\0'));
+  EXPECT_EQ(picture.Width, 9000);
+  EXPECT_EQ(picture.Height, 8000);
+  EXPECT_TRUE(tovrell::PictureSizeAllowed(picture.Width, picture.Height));
+}
+
+TEST(BitmapLimits, QtsOwnAllocationLimitDoesNotRefuseAPictureWithinOurs) {
+  const int saved = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(1);  // megabytes
+  struct Case {
+    qint32 width, height;
+    quint16 bits;
+    quint32 compression;
+  };
+  // Each needs more than a megabyte in the image Qt's reader would decode it into.
+  for (const Case& c : {Case{3000, 3000, 1, 0}, Case{1100, 1000, 4, 0}, Case{1100, 1000, 8, 0},
+                        Case{1100, 1000, 8, 1}, Case{600, 600, 24, 0}, Case{600, 600, 32, 0}}) {
+    const qint64 stride = ((qint64{c.width} * c.bits + 31) / 32) * 4;
+    const qint64 data = c.compression ? 2 * c.height + 2 : stride * c.height;
+    const QByteArray bytes = bitmapHeaders(c.width, c.height, c.bits, c.compression, static_cast<quint32>(data)) +
+                             QByteArray(data, '\0');
+    try {
+      const TPicture picture = DecodeBitmap(bytes);
+      EXPECT_EQ(picture.Width, c.width) << c.bits << " bits";
+      EXPECT_EQ(picture.Height, c.height) << c.bits << " bits";
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.bits << " bits, compression " << c.compression << ": " << e.what();
+    }
+  }
+  QImageReader::setAllocationLimit(saved);
+}
+
+TEST(PicturePreview, JudgesALargeFileByItsHeaders) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray picture25MP = bitmapHeaders(5000, 5000, 24);
+  for (const CraftedFile& file : {
+           CraftedFile{"huge_not_a_picture", "XXXXXXXXXXXXXXXX", 3 * GiB},
+           CraftedFile{"too_large_to_preview", picture25MP, picture25MP.size() + qint64{5000} * 5000 * 3},
+       }) {
+    const QString path = writeFile(dir, file);
+    const qint64 before = bytesRead();
+    EXPECT_TRUE(PreviewPicture(path).isNull()) << file.name;
+    EXPECT_LT(bytesRead() - before, 1 << 20) << file.name;
+  }
+  // A pipe nobody writes to would block the dialog; a device never ends.
+  const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe.bmp")));
+  ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+  EXPECT_TRUE(PreviewPicture(QFile::decodeName(pipe)).isNull());
+  EXPECT_TRUE(PreviewPicture(QStringLiteral("/dev/zero")).isNull());
+  EXPECT_EQ(PreviewPicture(fixture("bpp8.bmp")).size(), QSize(3, 2));
+  EXPECT_EQ(PreviewPicture(fixture("icon.ico")).size(), QSize(1, 1));
 }
 
 }  // namespace

@@ -13,9 +13,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 
 namespace {
@@ -25,10 +29,10 @@ struct CliRun {
   QByteArray out, err;
 };
 
-// `fileSizeLimit` in bytes: the largest file the tool may write.
-CliRun RunCli(const QStringList& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
+// `inChild` runs in the tool's process before it starts (to set its limits).
+CliRun RunCli(const QStringList& args, const std::function<void()>& inChild = {}) {
   QProcess process;
-  test_support::LimitFileSize(process, fileSizeLimit);
+  if (inChild) process.setChildProcessModifier(inChild);
   process.start(QStringLiteral(TOVRELL_CLI), args);
   EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
@@ -212,7 +216,7 @@ TEST_F(Cli, AnOutputThatCannotBeWrittenFailsWithTheReasonAndStaysAsItWas) {
     previous.close();
 
     // Every output is larger than a kilobyte.
-    const CliRun run = RunCli({"render", file, out}, 1024);
+    const CliRun run = RunCli({"render", file, out}, test_support::FileSizeLimit(1024));
     EXPECT_EQ(run.exitCode, 1) << "the tool must end on its own, with an error";
     EXPECT_TRUE(run.err.contains("tovrell-cli: cannot write " + out.toUtf8() + ": ")) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("Unknown error")) << run.err.toStdString();
@@ -240,6 +244,30 @@ TEST_F(Cli, EveryOutputGetsTheModeOfANewFile) {
   EXPECT_EQ(modeOf(path("new.tvl")), 0666 & ~mask);
   EXPECT_EQ(modeOf(path("out.png")), 0666 & ~mask);
   EXPECT_EQ(modeOf(path("out.pdf")), 0666 & ~mask);
+}
+
+TEST_F(Cli, RunningOutOfMemoryIsReportedAsSuch) {
+  // A document whose picture is all there, and too large for the memory the
+  // program is given.
+  ASSERT_EQ(RunCli({"new", path("small.tvl")}).exitCode, 0);
+  QFile file(path("small.tvl"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray bytes = file.read(BlockRecordsSize);
+  const qint32 side = 20000;
+  for (int i = 0; i < 8; ++i) bytes.append(static_cast<char>((side >> (8 * (i % 4))) & 0xFF));
+  QFile big(path("big.tvl"));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  big.write(bytes);
+  ASSERT_TRUE(big.resize(qint64{PictureOffset} + qint64{3} * side * side));  // sparse
+  big.close();
+
+  const CliRun run = RunCli({"dump", path("big.tvl")}, [] {
+    const rlimit memory{rlim_t{1} << 30, rlim_t{1} << 30};
+    setrlimit(RLIMIT_AS, &memory);
+  });
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("tovrell-cli: Out of memory\n")) << run.err.toStdString();
+  EXPECT_TRUE(run.out.isEmpty());
 }
 
 }  // namespace

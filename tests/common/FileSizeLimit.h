@@ -5,15 +5,20 @@
 
 #include <QProcess>
 
+#include <functional>
+
 #include <sys/resource.h>
 
 namespace test_support {
 
-inline void LimitFileSize(QProcess& process, rlim_t bytes) {
-  process.setChildProcessModifier([bytes] {
+// What the child runs before it starts: the limit set on itself.
+inline std::function<void()> FileSizeLimit(rlim_t bytes) {
+  return [bytes] {
     const rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-  });
+  };
 }
+
+inline void LimitFileSize(QProcess& process, rlim_t bytes) { process.setChildProcessModifier(FileSizeLimit(bytes)); }
 
 }  // namespace test_support

@@ -4,6 +4,8 @@
 
 #include <QMessageBox>
 
+#include <new>
+
 TEST(ErrorBoxText, FullStopIsAddedUnlessTheTextEndsAtOrBelowIt) {
   const std::pair<const char*, const char*> cases[] = {
       {"File not found", "File not found."},
@@ -38,6 +40,12 @@ TEST_F(WindowTest, AFailingCommandShowsItsTextAndTheWindowGoesOn) {
   errors.clear();
   QTest::keyClicks(form->FindEditor(1), QStringLiteral("ok"));
   EXPECT_EQ(block(1).Text.view(), "ok");
+}
+
+TEST_F(WindowTest, RunningOutOfMemoryIsShownAsSuch) {
+  EXPECT_FALSE(form->Guarded([] { throw std::bad_alloc(); }));
+  EXPECT_EQ(errors, (QStringList{"Out of memory."}));
+  errors.clear();
 }
 
 TEST_F(WindowTest, AFailingHandlerIsCaughtAtTheControl) {

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Installs the build into a throwaway prefix and checks that a desktop using
-# only that prefix knows the document type, its icon and the program for it.
+# only that prefix knows the document type, its icon and the program for it,
+# and that opening a document there starts the installed program on it (in the
+# test X server when TOVRELL_TEST_DISPLAY names one, else off screen). A staged
+# install (DESTDIR) must name the program where it will finally be.
 # Usage: install-test.sh BUILD_DIR
 set -euo pipefail
 build=$1
 root=$(mktemp -d "${TMPDIR:-/tmp}/tovrell-install-XXXXXX")
-trap 'rm -rf "$root"' EXIT
+started=
+cleanup() {
+  if [ -n "$started" ]; then kill "$started" 2>/dev/null || true; fi
+  rm -rf "$root"
+}
+trap cleanup EXIT
 prefix=$root/usr
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -20,12 +28,22 @@ if [ -e "$build/app/Tovrell" ]; then
 fi
 desktop-file-validate "$share/applications/tovrell.desktop" || fail "the desktop entry does not validate"
 
+exec_line() { grep '^Exec=' "$1"; }
+[ "$(exec_line "$share/applications/tovrell.desktop")" = "Exec=$prefix/bin/Tovrell %f" ] ||
+  fail "the entry does not start the installed program: $(exec_line "$share/applications/tovrell.desktop")"
+DESTDIR="$root/stage" cmake --install "$build" --prefix /opt/tovrell >"$root/install.log" ||
+  { cat "$root/install.log"; fail "cmake --install with DESTDIR"; }
+staged=$root/stage/opt/tovrell/share/applications/tovrell.desktop
+[ "$(exec_line "$staged")" = "Exec=/opt/tovrell/bin/Tovrell %f" ] ||
+  fail "the staged entry does not name the program's final place: $(exec_line "$staged")"
+
 mkdir -p "$root/home"
-printf 'x' >"$root/letter.tvl"
+cp "$(dirname "$0")/../fixtures/red-blue-2x1.tvl" "$root/letter.tvl"
+if [ -n "${TOVRELL_TEST_DISPLAY:-}" ]; then screen=(DISPLAY="$TOVRELL_TEST_DISPLAY"); else screen=(QT_QPA_PLATFORM=offscreen); fi
 run() {
   env -i PATH="$PATH" HOME="$root/home" XDG_DATA_HOME="$root/home/.local/share" \
     XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_DIRS="$share" XDG_CONFIG_DIRS="$root/etc" \
-    XDG_CURRENT_DESKTOP=GNOME GIO_USE_VFS=local LC_ALL=C.UTF-8 "$@"
+    XDG_CURRENT_DESKTOP=GNOME GIO_USE_VFS=local LC_ALL=C.UTF-8 "${screen[@]}" "$@"
 }
 type=$(run xdg-mime query filetype "$root/letter.tvl")
 [ "$type" = application/x-tovrell-document ] || fail "type of a .tvl file: '$type'"
@@ -33,4 +51,26 @@ app=$(run xdg-mime query default application/x-tovrell-document)
 [ "$app" = tovrell.desktop ] || fail "default application: '$app'"
 icon=$(run gio info -a standard::icon "$root/letter.tvl")
 case $icon in *"standard::icon: tovrell"*) ;; *) fail "icon: $icon" ;; esac
-echo "Installed and known to the desktop: $prefix"
+
+# Opening the document, as a double-click does, starts the installed program on it.
+run gio open "$root/letter.tvl" || fail "gio open"
+program=$prefix/bin/Tovrell
+for _ in $(seq 100); do
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$program" ] || continue
+    if tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | grep -qxF "$root/letter.tvl"; then started=${proc#/proc/}; fi
+  done
+  [ -n "$started" ] && break
+  sleep 0.1
+done
+[ -n "$started" ] || fail "opening a document did not start $program on it"
+if [ -n "${TOVRELL_TEST_DISPLAY:-}" ]; then
+  window=
+  for _ in $(seq 100); do
+    window=$(DISPLAY=$TOVRELL_TEST_DISPLAY xdotool search --onlyvisible --pid "$started" 2>/dev/null | head -n1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "the program started but showed no window"
+fi
+echo "Installed, known to the desktop and started by it: $prefix"
