@@ -20,8 +20,9 @@ TEST(ExceptionText, RunningOutOfMemoryReadsOutOfMemory) {
 }
 
 TEST(ExceptionText, OtherFailuresKeepTheirOwnText) {
-  EXPECT_EQ(textOf(EInOutError(2, "File not found")), "File not found");
+  EXPECT_EQ(textOf(EInOutError(tovrell::TIoError::FileNotFound)), "File not found");
   EXPECT_EQ(textOf(std::runtime_error("Stream read error")), "Stream read error");
+  EXPECT_EQ(textOf(EOutOfMemory()), "Out of memory");
   EXPECT_EQ(textOf(42), "Unknown error");
 }
 
