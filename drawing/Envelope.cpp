@@ -1,6 +1,7 @@
 #include "Envelope.h"
 
-#include "CodePage.h"
+#include "BlockText.h"
+#include "Cp1251Text.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -351,7 +353,7 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
     const QString& fontKey = blockFont.key;
     if (k < BlockCount) {
       DrawText(painter, fontKey, metrics, block.Align, surfaceWidth, block.Top,
-               QString::fromStdString(Cp1251ToUtf8(block.Text.view())));
+               tovrell::FromCp1251(block.Text));
       continue;
     }
     // Every memo line keeps its row, an empty one too.
@@ -363,10 +365,19 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
   painter.restore();
 }
 
+QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines) {
+  QImage image(surface, QImage::Format_RGB32);
+  if (image.isNull()) throw std::bad_alloc();
+  TFont surfaceFont;
+  QPainter painter(&image);
+  DrawEnvelope(painter, image.width(), memoLines, doc, surfaceFont);
+  painter.end();
+  return image;
+}
+
 QStringList MemoLinesFromText(const TShortString& text) {
-  QStringList lines = QString::fromStdString(Cp1251ToUtf8(text.view())).split(QStringLiteral("\r\n"));
-  // A text that ends in a line break has no further line, as the memo shows it.
-  if (lines.last().isEmpty()) lines.removeLast();
+  QStringList lines;
+  for (const std::string_view line : tovrell::MemoLines(text.view())) lines.append(tovrell::FromCp1251(line));
   return lines;
 }
 

@@ -1,27 +1,16 @@
 #include "LiveFont.h"
 
-#include "CodePage.h"
+#include "Cp1251Text.h"
+#include "MulDiv.h"
 
 #include <QFontMetricsF>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace {
-
-// a * b / c rounded half away from zero, as the platform's MulDiv rounds.
-// Out-of-range results are clamped rather than wrapped.
-std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
-  const std::int64_t n = std::int64_t{a} * b;
-  const std::int64_t d = c;
-  const std::int64_t q = (std::llabs(n) + std::llabs(d) / 2) / std::llabs(d);
-  const std::int64_t r = (n < 0) != (d < 0) ? -q : q;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
 
 std::int32_t Negate(std::int32_t v) {
   return v == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -v;
@@ -77,12 +66,12 @@ constexpr std::array<QRgb, 31> SystemColors{
 
 void TFont::setHeight(std::int32_t height) {
   height_ = height;
-  size_ = Negate(MulDiv(height, 72, FontPixelsPerInch));
+  size_ = Negate(tovrell::MulDivRounded(height, 72, FontPixelsPerInch));
 }
 
 void TFont::setSize(std::int32_t points) {
   size_ = points;
-  height_ = Negate(MulDiv(points, FontPixelsPerInch, 72));
+  height_ = Negate(tovrell::MulDivRounded(points, FontPixelsPerInch, 72));
 }
 
 QFont TFont::toQFont() const {
@@ -130,7 +119,7 @@ void RecordToFont(const TFontRecord& record, TFont& font) {
   if (record.Name.Length > 0) {
     // Windows-1251 has one byte per character, so the cut can come first.
     const std::string_view bytes = record.Name.view().substr(0, MaxFaceNameLength);
-    font.Name = QString::fromStdString(Cp1251ToUtf8(bytes));
+    font.Name = tovrell::FromCp1251(bytes);
   }
   font.setSize(record.Size);
   font.Bold = record.Bold != 0;
@@ -143,7 +132,7 @@ void FontToRecord(const TFont& font, TFontRecord& record) {
   record.Charset = font.Charset;
   record.Color = font.Color;
   record.Height = font.height();
-  record.Name.assign(Utf8ToCp1251(font.Name.toStdString()));
+  record.Name.assign(tovrell::ToCp1251(font.Name));
   record.Size = font.size();
   record.Bold = font.Bold ? 1 : 0;
   record.Italic = font.Italic ? 1 : 0;

@@ -1,7 +1,6 @@
 #include "Printing.h"
 
-#include "Envelope.h"
-#include "LiveFont.h"
+#include "MulDiv.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -13,23 +12,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <limits>
 
 #if TOVRELL_HAVE_CUPS
 #include <cups/cups.h>
 #endif
-
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  const std::int64_t product = std::int64_t{a} * b;
-  std::int64_t quotient = product / c;
-  const std::int64_t remainder = product % c;
-  if (2 * std::llabs(remainder) >= std::llabs(c)) quotient += ((product < 0) != (c < 0)) ? -1 : 1;
-  if (quotient < std::numeric_limits<int>::min() || quotient > std::numeric_limits<int>::max())
-    return -1;
-  return static_cast<int>(quotient);
-}
 
 namespace {
 
@@ -79,9 +65,9 @@ QSize FitToPage(QSize bitmap, QSize page, int percent) {
   int w = 0, h = 0;
   if (static_cast<double>(bw) / bh > static_cast<double>(pw) / ph) {
     w = pw;
-    h = MulDiv(bh, pw, bw);
+    h = tovrell::MulDivRounded(bh, pw, bw);
   } else {
-    w = MulDiv(bw, ph, bh);
+    w = tovrell::MulDivRounded(bw, ph, bh);
     h = ph;
   }
   return {ScaleByPercent(w, percent), ScaleByPercent(h, percent)};
@@ -114,16 +100,6 @@ void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent) {
   }
   painter.end();
   ThrowIfSpoolerRefused(printer);
-}
-
-QImage MakePrintImage(const TDocument& doc, const QStringList& memoLines) {
-  QImage image(PrintSurfaceSize, QImage::Format_RGB32);
-  if (image.isNull()) throw std::bad_alloc();
-  TFont font;
-  QPainter painter(&image);
-  DrawEnvelope(painter, image.width(), memoLines, doc, font);
-  painter.end();
-  return image;
 }
 
 bool HasPrinters() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }

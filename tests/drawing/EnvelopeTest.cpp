@@ -486,7 +486,8 @@ TEST(Envelope, MemoLinesFromStoredText) {
            Case{"one\r\n\r\nthree", {"one", "", "three"}},
            Case{"one\r\n", {"one"}},
            Case{"one\r\n\r\n", {"one", ""}},
-           Case{"a\nb\rc", {"a\nb\rc"}},  // only CR LF breaks a line
+           Case{"a\nb\rc", {"a", "b", "c"}},  // as the memo shows them
+           Case{"\xCA\xEE\xEC\xF3\xA0!", {QString::fromUtf8("Кому\u00A0!")}},
        }) {
     TShortString text;
     text.assign(c.text);
