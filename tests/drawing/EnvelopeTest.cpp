@@ -1,4 +1,6 @@
+#include "Cp1251Text.h"
 #include "Envelope.h"
+#include "TestFonts.h"
 
 #include <QFontMetrics>
 
@@ -472,6 +474,62 @@ TEST(Envelope, TopsFromTheEdgesOfTheRangeDrawNothingOnTheSurface) {
   }
   doc.Blocks[10].Top = std::numeric_limits<std::int32_t>::max() - 5;
   EXPECT_EQ(Render(doc, PreviewSurfaceSize, {"one", "two", "three"}), Render(NewDocument()));
+}
+
+// Drawn once, then again on a fresh surface: a repaint draws the text from
+// what the first drawing kept of it.
+std::pair<QImage, QImage> DrawnTwice(const TDocument& doc, const QStringList& memo = {}) {
+  QImage first = RenderEnvelope(doc, PreviewSurfaceSize, memo);
+  return {first, RenderEnvelope(doc, PreviewSurfaceSize, memo)};
+}
+
+TEST(Envelope, ARepaintDrawsEveryTextWhereTheFirstPaintDid) {
+  // Texts no other test draws, so each is new to this process. The test face
+  // has no Cyrillic: those letters come from a taller fallback face.
+  struct Case {
+    const char* face;
+    const char* text;  // Windows-1251
+  };
+  for (const Case& c : {Case{test_support::LatinOnlyFace, "Repaint \xCA\xEE\xEC\xF3 1"},
+                        Case{test_support::LatinOnlyFace, "\xC0\xE4\xF0\xE5\xF1 only"},
+                        Case{test_support::LatinOnlyFace, "Latin only, no fallback"},
+                        Case{"DejaVu Sans", "Repaint \xCA\xEE\xEC\xF3 2"}}) {
+    SCOPED_TRACE(c.text);
+    TDocument doc = NewDocument();
+    SetFont(doc.Blocks[3], -24, Red, c.face);
+    SetText(doc.Blocks[3], c.text);
+    SetFont(doc.Blocks[10], -24, Blue, c.face);
+    const QStringList memo{tovrell::FromCp1251(std::string(c.text) + " memo"), "second \xE1"};
+    const auto [first, again] = DrawnTwice(doc, memo);
+    EXPECT_TRUE(RowsHaveInk(first, 160, 200));
+    EXPECT_EQ(first, again);
+  }
+}
+
+TEST(Envelope, AFallbackFaceDoesNotMoveTheLineOffTheBaseline) {
+  // The same Latin letters with and without a Cyrillic letter after them
+  // have their ink in the same rows.
+  TDocument latin = NewDocument();
+  SetFont(latin.Blocks[2], -30, Red, test_support::LatinOnlyFace);
+  SetText(latin.Blocks[2], "HHH");
+  SetAlign(latin.Blocks[2], AlignLeft);
+  TDocument mixed = latin;
+  SetText(mixed.Blocks[2], "HHH \xC6");
+  // Rows with ink among the columns of "HHH".
+  const auto rows = [](const QImage& image) {
+    std::optional<std::pair<int, int>> found;
+    for (int y = 140; y < 220; ++y)
+      if (InkColumns(image, y, y + 1, 57, 110)) {
+        if (!found) found = std::pair{y, y};
+        found->second = y;
+      }
+    return found;
+  };
+  const auto expected = rows(RenderEnvelope(latin, PreviewSurfaceSize, {}));
+  ASSERT_TRUE(expected);
+  const auto [first, again] = DrawnTwice(mixed);
+  EXPECT_EQ(rows(first), expected);
+  EXPECT_EQ(rows(again), expected);
 }
 
 TEST(Envelope, MemoLinesFromStoredText) {
