@@ -3,6 +3,7 @@
 #include "Cp1251Text.h"
 #include "MulDiv.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -16,8 +17,20 @@ std::int32_t Negate(std::int32_t v) {
   return v == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -v;
 }
 
-// The face name a live font can hold, as the platform's LOGFONT can.
-constexpr int MaxFaceNameLength = 31;
+// Face names were once held in 31 characters, so a file may hold a long
+// face's name cut to that length.
+constexpr int CutFaceNameLength = 31;
+
+// The installed family a face name stands for: the family of that name, or
+// the one a name cut to 31 characters was cut from. Anything else is left
+// to the font matcher's substitution.
+QString ResolvedFamily(const QString& name) {
+  if (name.size() < CutFaceNameLength || QFontDatabase::hasFamily(name)) return name;
+  const QString start = name.left(CutFaceNameLength);
+  for (const QString& family : QFontDatabase::families())
+    if (family.size() > CutFaceNameLength && family.startsWith(start, Qt::CaseInsensitive)) return family;
+  return name;
+}
 
 // A height of 0 asks for the platform's default size; ours is the default
 // font's 11 pixels. Huge heights from a file are bounded so a block can never
@@ -75,7 +88,7 @@ void TFont::setSize(std::int32_t points) {
 }
 
 QFont TFont::toQFont() const {
-  QFont font(Name);
+  QFont font(ResolvedFamily(Name));
   font.setBold(Bold);
   font.setItalic(Italic);
   font.setUnderline(Underline);
@@ -116,11 +129,9 @@ void RecordToFont(const TFontRecord& record, TFont& font) {
   font.Charset = record.Charset;
   font.Color = record.Color;
   font.setHeight(record.Height);
-  if (record.Name.Length > 0) {
-    // Windows-1251 has one byte per character, so the cut can come first.
-    const std::string_view bytes = record.Name.view().substr(0, MaxFaceNameLength);
-    font.Name = tovrell::FromCp1251(bytes);
-  }
+  // The whole name, so that what the Font dialog picked is what is drawn
+  // and goes back into the record unchanged.
+  if (record.Name.Length > 0) font.Name = tovrell::FromCp1251(record.Name);
   font.setSize(record.Size);
   font.Bold = record.Bold != 0;
   font.Italic = record.Italic != 0;

@@ -532,6 +532,21 @@ TEST(Envelope, AFallbackFaceDoesNotMoveTheLineOffTheBaseline) {
   EXPECT_EQ(rows(again), expected);
 }
 
+TEST(Envelope, ABlockInAFaceWithALongNameDrawsInThatFace) {
+  // The test face is DejaVu Sans Mono under a name longer than 31 characters.
+  const auto drawnIn = [](const std::string& face) {
+    TDocument doc = NewDocument();
+    SetFont(doc.Blocks[4], -20, Red, face.c_str());
+    SetText(doc.Blocks[4], "Mono iiii WWWW");
+    return RenderEnvelope(doc, PreviewSurfaceSize, {});
+  };
+  const std::string name = test_support::LongNamedFace;
+  const QImage expected = drawnIn("DejaVu Sans Mono");
+  EXPECT_EQ(drawnIn(name), expected);
+  EXPECT_EQ(drawnIn(name.substr(0, 31)), expected);
+  EXPECT_NE(drawnIn("DejaVu Sans"), expected);
+}
+
 TEST(Envelope, MemoLinesFromStoredText) {
   struct Case {
     std::string text;
