@@ -1,0 +1,122 @@
+// The preview against the command line's render of the same document, and
+// block 10's stored bytes through the memo.
+
+#include "WindowFixture.h"
+
+#include "DocumentFile.h"
+#include "TestFonts.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace {
+
+class PreviewTest : public WindowTest {
+protected:
+  QTemporaryDir dir;
+
+  QString write(const TDocument& doc, const QString& name) {
+    const QString file = dir.filePath(name);
+    WriteDocumentFile(QFile::encodeName(file).toStdString(), doc.Blocks, doc.Picture);
+    return file;
+  }
+
+  // The document saved and opened in the window.
+  QString open(const TDocument& doc, const QString& name = QStringLiteral("doc.tvl")) {
+    const QString file = write(doc, name);
+    form->OpenSave(file);
+    return file;
+  }
+
+  static TDocument NewDocument() {
+    TDocument doc;
+    InitialiseDocument(doc, DefaultFontRecord());
+    return doc;
+  }
+
+  // What `tovrell-cli render` makes of the file on the preview surface.
+  QImage cliRender(const QString& file) {
+    const QString png = dir.filePath(QStringLiteral("cli.png"));
+    QProcess cli;
+    cli.start(QStringLiteral(TOVRELL_CLI), {QStringLiteral("render"), file, png});
+    EXPECT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+  }
+};
+
+void SetFace(TTextBlock& block, const char* face, std::int32_t points) {
+  block.Font.Name.assign(face);
+  block.Font.Size = points;
+}
+
+TEST_F(PreviewTest, PreviewFirstAndRepeatedShowsWhatTheCommandLineRenders) {
+  struct Case {
+    const char* why;
+    const char* face;
+    std::string memo;  // Windows-1251
+  };
+  const Case cases[] = {
+      {"Cyrillic from a fallback face", test_support::LatinOnlyFace, "Cross \xCA\xEE\xEC\xF3\r\nline two"},
+      {"lone LF and CR in the memo", "DejaVu Sans", "first\nsecond\rthird\r\nfourth"},
+      {"non-breaking spaces", "Liberation Serif", "no\xA0" "break\xA0\xA0here\n\xA0"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TDocument doc = NewDocument();
+    for (int k = 1; k <= 10; ++k) SetFace(doc.Blocks[k], c.face, 12 + k);
+    SetText(doc.Blocks[1], "To: \xC8\xE2\xE0\xED\xEE\xE2 " + std::to_string(n));
+    SetText(doc.Blocks[5], "\xC0\xE4\xF0\xE5\xF1\xA0" + std::to_string(n));
+    SetAlign(doc.Blocks[5], AlignRight);
+    SetText(doc.Blocks[10], c.memo + std::to_string(n));
+    ++n;
+    // Hidden, the window does not paint while the document opens: the first
+    // grab is the first time these texts are drawn.
+    form->hide();
+    const QString file = open(doc, QStringLiteral("cross%1.tvl").arg(n));
+    const QImage first = preview();
+    const QImage again = preview();
+    const QImage cli = cliRender(file);
+    ASSERT_EQ(cli.size(), first.size());
+    EXPECT_TRUE(first == cli);
+    EXPECT_TRUE(again == cli);
+  }
+}
+
+TEST_F(PreviewTest, MemoEditKeepsLoneLineBreaksAndNonBreakingSpaces) {
+  TDocument doc = NewDocument();
+  SetText(doc.Blocks[10], "AAAA\nBBBB\rCC\xA0" "DD");
+  open(doc);
+  EXPECT_EQ(form->MemoLines(), (QStringList{"AAAA", "BBBB", QString::fromUtf8("CC\u00A0DD")}));
+  TSkinMemo* memo = form->bsSkinMemo1;
+  memo->setFocus();
+  memo->moveCursor(QTextCursor::End);
+  TypeText(memo, QStringLiteral("E"));
+  EXPECT_EQ(block(10).Text.view(), "AAAA\nBBBB\rCC\xA0" "DDE");
+  QTest::keyClick(memo, Qt::Key_Return);
+  EXPECT_EQ(block(10).Text.view(), "AAAA\nBBBB\rCC\xA0" "DDE\r\n");
+  // What the preview draws is what the block keeps.
+  EXPECT_EQ(form->MemoLines(), (QStringList{"AAAA", "BBBB", QString::fromUtf8("CC\u00A0DDE")}));
+}
+
+TEST_F(PreviewTest, AFullMemoWithLoneLineBreaksIsNeverCut) {
+  const std::string full = std::string(127, 'a') + "\n" + std::string(127, 'b');  // 255 bytes
+  TDocument doc = NewDocument();
+  SetText(doc.Blocks[10], full);
+  open(doc);
+  TSkinMemo* memo = form->bsSkinMemo1;
+  memo->setFocus();
+  memo->moveCursor(QTextCursor::End);
+  TypeText(memo, QStringLiteral("x"));  // 256 bytes: refused
+  EXPECT_EQ(block(10).Text.view(), full);
+  QTest::keyClick(memo, Qt::Key_Backspace);
+  EXPECT_EQ(block(10).Text.view(), std::string(127, 'a') + "\n" + std::string(126, 'b'));
+  TypeText(memo, QStringLiteral("y"));
+  EXPECT_EQ(block(10).Text.view(), std::string(127, 'a') + "\n" + std::string(126, 'b') + "y");
+}
+
+}  // namespace
