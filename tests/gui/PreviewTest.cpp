@@ -4,11 +4,17 @@
 #include "WindowFixture.h"
 
 #include "DocumentFile.h"
+#include "Envelope.h"
 #include "TestFonts.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <string>
 
@@ -117,6 +123,31 @@ TEST_F(PreviewTest, AFullMemoWithLoneLineBreaksIsNeverCut) {
   EXPECT_EQ(block(10).Text.view(), std::string(127, 'a') + "\n" + std::string(126, 'b'));
   TypeText(memo, QStringLiteral("y"));
   EXPECT_EQ(block(10).Text.view(), std::string(127, 'a') + "\n" + std::string(126, 'b') + "y");
+}
+
+TEST_F(PreviewTest, AFaceWithALongNamePickedInTheFontDialogIsWhatThePreviewAndThePrintDraw) {
+  const QString face = QString::fromLatin1(test_support::LongNamedFace);
+  form->FindEditor(4)->setText(QStringLiteral("Mono iiii WWWW"));
+  QString sampleFamily;
+  // The dialog runs its own modal loop; this answers it from inside.
+  QTimer::singleShot(0, form.get(), [&] {
+    auto* dialog = qobject_cast<TSkinFontDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->faceBox()->setEditText(face);
+    dialog->sizeBox()->setValue(16);
+    sampleFamily = QFontInfo(dialog->sample()->font()).family();
+    dialog->accept();
+  });
+  click(19);  // Font of block 4
+  EXPECT_EQ(sampleFamily, face);
+  EXPECT_EQ(block(4).Font.Name.view(), test_support::LongNamedFace);
+
+  // The test face is DejaVu Sans Mono by another name.
+  TDocument same = form->Document;
+  same.Blocks[4].Font.Name.assign("DejaVu Sans Mono");
+  EXPECT_TRUE(preview() == RenderEnvelope(same, PreviewSurfaceSize, {}));
+  EXPECT_TRUE(RenderEnvelope(form->Document, PrintSurfaceSize, form->MemoLines()) ==
+              RenderEnvelope(same, PrintSurfaceSize, {}));
 }
 
 }  // namespace
