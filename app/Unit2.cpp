@@ -262,20 +262,26 @@ void TForm1::bsSkinEdit1Change(QObject* Sender) {
   TTextBlock& block = Document.Blocks[TagOf(Sender)];
   // The editors refuse whatever a block could not keep, so a text only fails
   // to fit here when it changed without them (an undo that brings back a line
-  // break as two bytes where a file had one): the editor then goes back to
-  // what the block keeps rather than the block being cut.
+  // break as two bytes where a file had one). The block is then left as it
+  // is and the editor goes back to it once the change is over (the editor is
+  // still in the middle of it here), rather than the block being cut.
+  const auto restore = [&block](auto* editor, auto setText) {
+    QTimer::singleShot(0, editor, [editor, setText, text = &block.Text] {
+      (editor->*setText)(tovrell::FromCp1251(*text));
+    });
+  };
   if (auto* editor = qobject_cast<QLineEdit*>(Sender)) {
     // A single-line text is stored as it stands: line breaks in it can only
     // come from a file and must not grow into CR CR LF.
     if (const auto bytes = tovrell::EditorTextBytes(editor->text().toStdString()))
       SetText(block, *bytes);
     else
-      editor->setText(tovrell::FromCp1251(block.Text));
+      restore(editor, &QLineEdit::setText);
   } else if (auto* memo = qobject_cast<TSkinMemo*>(Sender)) {
     if (const auto bytes = memo->storedBytesFor(memo->editedText()))
       SetText(block, *bytes);
     else
-      memo->setPlainText(tovrell::FromCp1251(block.Text));
+      restore(memo, &QPlainTextEdit::setPlainText);
   }
   RepaintPreview();
 }

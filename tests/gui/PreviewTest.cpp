@@ -125,6 +125,26 @@ TEST_F(PreviewTest, AFullMemoWithLoneLineBreaksIsNeverCut) {
   EXPECT_EQ(block(10).Text.view(), std::string(127, 'a') + "\n" + std::string(126, 'b') + "y");
 }
 
+TEST_F(PreviewTest, AnUndoThatWouldNotFitLeavesTheBlockAsItIs) {
+  const std::string full = std::string(127, 'a') + "\n" + std::string(127, 'b');  // 255 bytes
+  TDocument doc = NewDocument();
+  SetText(doc.Blocks[10], full);
+  open(doc);
+  TSkinMemo* memo = form->bsSkinMemo1;
+  memo->setFocus();
+  QTextCursor cursor = memo->textCursor();
+  cursor.setPosition(128);  // after the line break
+  memo->setTextCursor(cursor);
+  QTest::keyClick(memo, Qt::Key_Backspace);
+  const std::string joined = std::string(127, 'a') + std::string(127, 'b');
+  EXPECT_EQ(block(10).Text.view(), joined);
+  // Undone, the break would come back as CR LF: 256 bytes.
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  QTest::qWait(10);
+  EXPECT_EQ(block(10).Text.view(), joined);
+  EXPECT_EQ(memo->editedText(), QString::fromStdString(joined));
+}
+
 TEST_F(PreviewTest, AFaceWithALongNamePickedInTheFontDialogIsWhatThePreviewAndThePrintDraw) {
   const QString face = QString::fromLatin1(test_support::LongNamedFace);
   form->FindEditor(4)->setText(QStringLiteral("Mono iiii WWWW"));
