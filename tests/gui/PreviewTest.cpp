@@ -37,6 +37,23 @@ protected:
     return file;
   }
 
+  // A new document whose memo holds `stored`, opened, with the memo focused
+  // and its cursor at `position` (the end when negative).
+  TSkinMemo* openMemo(const std::string& stored, int position = -1) {
+    TDocument doc = NewDocument();
+    SetText(doc.Blocks[10], stored);
+    open(doc);
+    TSkinMemo* memo = form->bsSkinMemo1;
+    memo->setFocus();
+    QTextCursor cursor = memo->textCursor();
+    if (position < 0)
+      cursor.movePosition(QTextCursor::End);
+    else
+      cursor.setPosition(position);
+    memo->setTextCursor(cursor);
+    return memo;
+  }
+
   static TDocument NewDocument() {
     TDocument doc;
     InitialiseDocument(doc, DefaultFontRecord());
@@ -94,13 +111,8 @@ TEST_F(PreviewTest, PreviewFirstAndRepeatedShowsWhatTheCommandLineRenders) {
 }
 
 TEST_F(PreviewTest, MemoEditKeepsLoneLineBreaksAndNonBreakingSpaces) {
-  TDocument doc = NewDocument();
-  SetText(doc.Blocks[10], "AAAA\nBBBB\rCC\xA0" "DD");
-  open(doc);
+  TSkinMemo* memo = openMemo("AAAA\nBBBB\rCC\xA0" "DD");
   EXPECT_EQ(form->MemoLines(), (QStringList{"AAAA", "BBBB", QString::fromUtf8("CC\u00A0DD")}));
-  TSkinMemo* memo = form->bsSkinMemo1;
-  memo->setFocus();
-  memo->moveCursor(QTextCursor::End);
   TypeText(memo, QStringLiteral("E"));
   EXPECT_EQ(block(10).Text.view(), "AAAA\nBBBB\rCC\xA0" "DDE");
   QTest::keyClick(memo, Qt::Key_Return);
@@ -111,12 +123,7 @@ TEST_F(PreviewTest, MemoEditKeepsLoneLineBreaksAndNonBreakingSpaces) {
 
 TEST_F(PreviewTest, AFullMemoWithLoneLineBreaksIsNeverCut) {
   const std::string full = std::string(127, 'a') + "\n" + std::string(127, 'b');  // 255 bytes
-  TDocument doc = NewDocument();
-  SetText(doc.Blocks[10], full);
-  open(doc);
-  TSkinMemo* memo = form->bsSkinMemo1;
-  memo->setFocus();
-  memo->moveCursor(QTextCursor::End);
+  TSkinMemo* memo = openMemo(full);
   TypeText(memo, QStringLiteral("x"));  // 256 bytes: refused
   EXPECT_EQ(block(10).Text.view(), full);
   QTest::keyClick(memo, Qt::Key_Backspace);
@@ -126,15 +133,8 @@ TEST_F(PreviewTest, AFullMemoWithLoneLineBreaksIsNeverCut) {
 }
 
 TEST_F(PreviewTest, AnUndoThatWouldNotFitLeavesTheBlockAsItIs) {
-  const std::string full = std::string(127, 'a') + "\n" + std::string(127, 'b');  // 255 bytes
-  TDocument doc = NewDocument();
-  SetText(doc.Blocks[10], full);
-  open(doc);
-  TSkinMemo* memo = form->bsSkinMemo1;
-  memo->setFocus();
-  QTextCursor cursor = memo->textCursor();
-  cursor.setPosition(128);  // after the line break
-  memo->setTextCursor(cursor);
+  // 255 bytes, the cursor after the line break.
+  TSkinMemo* memo = openMemo(std::string(127, 'a') + "\n" + std::string(127, 'b'), 128);
   QTest::keyClick(memo, Qt::Key_Backspace);
   const std::string joined = std::string(127, 'a') + std::string(127, 'b');
   EXPECT_EQ(block(10).Text.view(), joined);
