@@ -4,7 +4,7 @@
 #include "Unit2.h"
 
 #include "BitmapFile.h"
-#include "CodePage.h"
+#include "Cp1251Text.h"
 #include "DocumentFile.h"
 #include "FileDialogs.h"
 #include "OsPath.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-QString FromCp1251(const TShortString& text) { return QString::fromStdString(Cp1251ToUtf8(text.view())); }
 
 // Loading stays set while the editors are given their texts, and is cleared
 // however the read ends, so editing goes on working after a failed read.
@@ -42,12 +41,12 @@ void TForm1::OpenSave(const QString& fileName) {
   // so each block keeps the file's exact bytes whatever the editor makes of them.
   for (int k = 1; k < BlockCount; ++k) {
     if (TSkinEdit* editor = FindEditor(k)) {
-      editor->setText(FromCp1251(Document.Blocks[k].Text));
+      editor->setText(tovrell::FromCp1251(Document.Blocks[k].Text));
       editor->setCursorPosition(0);  // show a long text from its start
     }
   }
   // The memo breaks its lines at CR LF (and at a lone CR or LF).
-  bsSkinMemo1->setPlainText(FromCp1251(Document.Blocks[BlockCount].Text));
+  bsSkinMemo1->setPlainText(tovrell::FromCp1251(Document.Blocks[BlockCount].Text));
   Document.Picture = std::move(contents.Picture);
   RepaintPreview();
   Document.PictureLoaded = true;

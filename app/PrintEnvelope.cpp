@@ -1,5 +1,6 @@
 #include "PrintEnvelope.h"
 
+#include "Envelope.h"
 #include "PrintSetupDialog.h"
 #include "Printing.h"
 
@@ -22,7 +23,7 @@ void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& mem
                    TPrintSetupDialog& dialog) {
   // Complete before any dialog shows, so nothing the user does meanwhile
   // changes what is printed.
-  const QImage image = MakePrintImage(doc, memoLines);
+  const QImage image = RenderEnvelope(doc, PrintSurfaceSize, memoLines);
   if (!HasPrinters()) {
     ShowMessage(parent, QString::fromLatin1(NoPrintersText));
     return;

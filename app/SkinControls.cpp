@@ -1,7 +1,7 @@
 #include "SkinControls.h"
 
+#include "BlockText.h"
 #include "Document.h"
-#include "TextLimits.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -51,7 +51,7 @@ void TSkinSpeedButton::paintEvent(QPaintEvent*) {
 }
 
 QValidator::State TBlockTextValidator::validate(QString& input, int&) const {
-  return FitsBlockText(input) ? Acceptable : Invalid;
+  return tovrell::EditorTextBytes(input.toStdString()) ? Acceptable : Invalid;
 }
 
 TSkinEdit::TSkinEdit(QWidget* parent) : QLineEdit(parent) {
@@ -93,16 +93,31 @@ void TSkinMemo::resizeEvent(QResizeEvent* event) {
   syncScrollBar();
 }
 
+QString TSkinMemo::editedText() const {
+  // The raw text keeps every character as typed (a non-breaking space stays
+  // one); only the line breaks are made plain.
+  QString text = document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+std::optional<std::string> TSkinMemo::storedBytesFor(const QString& text) const {
+  return tovrell::MemoTextBytes(stored_ ? stored_->view() : std::string_view(), text.toStdString());
+}
+
 bool TSkinMemo::acceptsInsertion(const QString& inserted) const {
+  // Every kind of line break an insertion may carry becomes one break.
   QString added = inserted;
   added.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   added.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   added.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   added.replace(QChar::LineSeparator, QLatin1Char('\n'));
-  QString removed = textCursor().selectedText();
-  removed.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  const int length = StoredTextLength(toPlainText()) - StoredTextLength(removed) + StoredTextLength(added);
-  return length <= static_cast<int>(MaxTextLength) && FitsBlockText(added);
+  const QTextCursor cursor = textCursor();
+  const QString text = editedText();
+  const QString result =
+      text.left(cursor.selectionStart()) + added + text.mid(cursor.selectionEnd());
+  return storedBytesFor(result).has_value();
 }
 
 void TSkinMemo::keyPressEvent(QKeyEvent* event) {

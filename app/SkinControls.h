@@ -12,6 +12,10 @@
 #include <QValidator>
 
 #include <functional>
+#include <optional>
+#include <string>
+
+struct TShortString;
 
 class QPainter;
 
@@ -55,6 +59,14 @@ public:
   explicit TSkinMemo(QWidget* parent = nullptr);
   void setScrollBar(QScrollBar* bar);
   QScrollBar* scrollBar() const { return bar_; }
+  // The block text the memo edits: its stored bytes decide what an edit
+  // stores (see MemoTextBytes). Without one the memo counts as empty.
+  void setStoredText(const TShortString* stored) { stored_ = stored; }
+  // The memo's text with '\n' between lines and every other character as it is.
+  QString editedText() const;
+  // The bytes the block stores once the memo reads `text`, or nothing when
+  // the block could not keep them whole.
+  std::optional<std::string> storedBytesFor(const QString& text) const;
   // True when typing or pasting `inserted` over the selection keeps the text storable.
   bool acceptsInsertion(const QString& inserted) const;
 
@@ -67,6 +79,7 @@ protected:
 private:
   void syncScrollBar();
   QScrollBar* bar_ = nullptr;
+  const TShortString* stored_ = nullptr;
 };
 
 // A scroll bar with the settings of the window's tables: positions Min..Max

@@ -4,9 +4,9 @@
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
 #include "Skin.h"
-#include "TextLimits.h"
 
-#include "CodePage.h"
+#include "BlockText.h"
+#include "Cp1251Text.h"
 #include "Envelope.h"
 
 #include <QCloseEvent>
@@ -137,6 +137,7 @@ void TForm1::CreateControls() {
       bsSkinMemo1->setObjectName(QStringLiteral("bsSkinMemo1"));
       bsSkinMemo1->setGeometry(8, 224, 241, 161);
       SetTag(bsSkinMemo1, row.block);
+      bsSkinMemo1->setStoredText(&Document.Blocks[row.block].Text);
       connect(bsSkinMemo1, &QPlainTextEdit::textChanged, this,
               [this] { Guarded([this] { bsSkinEdit1Change(bsSkinMemo1); }); });
     } else {
@@ -199,12 +200,7 @@ void TForm1::ConnectButton(TSkinSpeedButton* button, THandler handler) {
           [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
 }
 
-QStringList TForm1::MemoLines() const {
-  QStringList lines = bsSkinMemo1->toPlainText().split(QLatin1Char('\n'));
-  // A memo counts no line after its last line break, and none when empty.
-  if (lines.back().isEmpty()) lines.removeLast();
-  return lines;
-}
+QStringList TForm1::MemoLines() const { return MemoLinesFromText(Document.Blocks[MemoBlock].Text); }
 
 void TForm1::RepaintPreview() { PaintBox1->repaint(); }
 
@@ -264,12 +260,28 @@ void TForm1::PaintGuarded(QPainter& canvas) {
 void TForm1::bsSkinEdit1Change(QObject* Sender) {
   if (Document.Loading) return;
   TTextBlock& block = Document.Blocks[TagOf(Sender)];
-  if (const auto* editor = qobject_cast<const QLineEdit*>(Sender)) {
+  // The editors refuse whatever a block could not keep, so a text only fails
+  // to fit here when it changed without them (an undo that brings back a line
+  // break as two bytes where a file had one). The block is then left as it
+  // is and the editor goes back to it once the change is over (the editor is
+  // still in the middle of it here), rather than the block being cut.
+  const auto restore = [&block](auto* editor, auto setText) {
+    QTimer::singleShot(0, editor, [editor, setText, text = &block.Text] {
+      (editor->*setText)(tovrell::FromCp1251(*text));
+    });
+  };
+  if (auto* editor = qobject_cast<QLineEdit*>(Sender)) {
     // A single-line text is stored as it stands: line breaks in it can only
     // come from a file and must not grow into CR CR LF.
-    SetText(block, Utf8ToCp1251(editor->text().toStdString()));
-  } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(Sender)) {
-    SetText(block, BlockTextBytes(memo->toPlainText()));
+    if (const auto bytes = tovrell::EditorTextBytes(editor->text().toStdString()))
+      SetText(block, *bytes);
+    else
+      restore(editor, &QLineEdit::setText);
+  } else if (auto* memo = qobject_cast<TSkinMemo*>(Sender)) {
+    if (const auto bytes = memo->storedBytesFor(memo->editedText()))
+      SetText(block, *bytes);
+    else
+      restore(memo, &QPlainTextEdit::setPlainText);
   }
   RepaintPreview();
 }

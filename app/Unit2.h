@@ -34,7 +34,7 @@ public:
   // the document named by its first argument.
   QStringList ProgramArguments;
 
-  // The memo's lines as the preview draws them (not the block's stored text).
+  // Block 10's lines as the preview and the print draw them, from its stored bytes.
   QStringList MemoLines() const;
   // An immediate, synchronous repaint of the preview.
   void RepaintPreview();

@@ -47,7 +47,7 @@ struct PdfPage {
 void BM_DrawPrintImage(benchmark::State& state) {
   const TDocument doc = BusyDocument();
   const QStringList memo = MemoLinesFromText(doc.Blocks[10].Text);
-  for (auto _ : state) benchmark::DoNotOptimize(MakePrintImage(doc, memo));
+  for (auto _ : state) benchmark::DoNotOptimize(RenderEnvelope(doc, PrintSurfaceSize, memo));
 }
 BENCHMARK(BM_DrawPrintImage)->Unit(benchmark::kMillisecond);
 
@@ -55,13 +55,13 @@ void BM_PrintPathToPdf(benchmark::State& state) {
   const TDocument doc = BusyDocument();
   const QStringList memo = MemoLinesFromText(doc.Blocks[10].Text);
   PdfPage page;
-  for (auto _ : state) PrintBitmap(page.printer, MakePrintImage(doc, memo), 100);
+  for (auto _ : state) PrintBitmap(page.printer, RenderEnvelope(doc, PrintSurfaceSize, memo), 100);
 }
 BENCHMARK(BM_PrintPathToPdf)->Unit(benchmark::kMillisecond);
 
 void BM_BaselineImageToPdf(benchmark::State& state) {
   const TDocument doc = BusyDocument();
-  const QImage image = MakePrintImage(doc, MemoLinesFromText(doc.Blocks[10].Text));
+  const QImage image = RenderEnvelope(doc, PrintSurfaceSize, MemoLinesFromText(doc.Blocks[10].Text));
   PdfPage page;
   for (auto _ : state) {
     QPainter painter(&page.printer);

@@ -2,12 +2,10 @@
 // arguments to an exit code; errors travel as exceptions to main.
 
 #include "CommandLine.h"
+#include "Cp1251Text.h"
 #include "DocumentFile.h"
 #include "Envelope.h"
-#include "LiveFont.h"
 #include "PrintCommands.h"
-
-#include "CodePage.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -19,10 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-QString FromCp1251(const TShortString& text) {
-  return QString::fromStdString(Cp1251ToUtf8(text.view()));
-}
 
 int NewCommand(const CommandArguments& args) {
   TDocument doc;
@@ -38,23 +32,13 @@ QSize SurfaceSize(const CommandArguments& args) {
   throw UsageError("--surface must be preview or print, not " + surface.toStdString());
 }
 
-QImage RenderDocument(const TDocument& doc, QSize size) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  TFont surfaceFont;
-  DrawEnvelope(painter, size.width(), MemoLinesFromText(doc.Blocks[BlockCount].Text), doc, surfaceFont);
-  painter.end();
-  return image;
-}
-
 int RenderCommand(const CommandArguments& args) {
   if (IsPdfPath(args.positionals[1])) return RenderPdfCommand(args);
   if (args.options.contains(QStringLiteral("--page")))
     throw UsageError("--page applies to PDF output");
   const QSize size = SurfaceSize(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
-  const QImage image = RenderDocument(doc, size);
+  const QImage image = RenderEnvelope(doc, size, MemoLinesFromText(doc.Blocks[BlockCount].Text));
 
   const QString out = args.positionals[1];
   QByteArray png;
@@ -69,7 +53,7 @@ int RenderCommand(const CommandArguments& args) {
 QJsonObject FontToJson(const TFontRecord& font) {
   return QJsonObject{
       {QStringLiteral("charset"), font.Charset},  {QStringLiteral("color"), font.Color},
-      {QStringLiteral("height"), font.Height},    {QStringLiteral("name"), FromCp1251(font.Name)},
+      {QStringLiteral("height"), font.Height},    {QStringLiteral("name"), tovrell::FromCp1251(font.Name)},
       {QStringLiteral("size"), font.Size},        {QStringLiteral("bold"), font.Bold},
       {QStringLiteral("italic"), font.Italic},    {QStringLiteral("underline"), font.Underline},
       {QStringLiteral("strikeOut"), font.StrikeOut},
@@ -85,7 +69,7 @@ int DumpCommand(const CommandArguments& args) {
         {QStringLiteral("number"), k},
         {QStringLiteral("align"), block.Align},
         {QStringLiteral("top"), block.Top},
-        {QStringLiteral("text"), FromCp1251(block.Text)},
+        {QStringLiteral("text"), tovrell::FromCp1251(block.Text)},
         {QStringLiteral("font"), FontToJson(block.Font)},
     });
   }

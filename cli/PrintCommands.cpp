@@ -10,7 +10,7 @@
 namespace {
 
 QImage PrintImageOf(const TDocument& doc) {
-  return MakePrintImage(doc, MemoLinesFromText(doc.Blocks[BlockCount].Text));
+  return RenderEnvelope(doc, PrintSurfaceSize, MemoLinesFromText(doc.Blocks[BlockCount].Text));
 }
 
 }  // namespace

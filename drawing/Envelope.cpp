@@ -1,6 +1,7 @@
 #include "Envelope.h"
 
-#include "CodePage.h"
+#include "BlockText.h"
+#include "Cp1251Text.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -197,35 +199,34 @@ void FillBackground(QPainter& painter, bool opaquePicture) {
 
 // Texts laid out once and kept: a repaint redraws all ten blocks while an
 // edit changes at most one, and laying a text out costs more than drawing it.
-// A text seen for the first time is drawn directly (it may be a keystroke
-// that never comes back); one that comes back is laid out and kept.
+// The first drawing of a text draws from the same layout as every repaint,
+// so a text never moves between paints.
 class TextLayouts {
 public:
   struct Entry {
     int width = 0;
-    bool laidOut = false;
+    // How far the line's baseline lies below its top in the layout, which
+    // counts the ascent of every face the text's glyphs come from.
+    qreal layoutAscent = 0;
     QList<QGlyphRun> glyphs;
   };
 
-  // The text's entry, and whether it was there before.
-  std::pair<Entry&, bool> get(const QString& fontKey, const QFontMetrics& metrics, const QString& text) {
+  const Entry& get(const QString& fontKey, const QFontMetrics& metrics, const QString& text, const QFont& font,
+                   QPaintDevice* device) {
     const QString key = fontKey + QChar(0) + text;
     auto it = entries_.find(key);
-    if (it != entries_.end()) return {it->second, true};
+    if (it != entries_.end()) return it->second;
     if (entries_.size() >= MaxEntries) entries_.clear();
     Entry entry;
     entry.width = metrics.horizontalAdvance(text);
-    return {entries_.emplace(key, std::move(entry)).first->second, false};
-  }
-
-  static void layOut(Entry& entry, const QString& text, const QFont& font, QPaintDevice* device) {
     QTextLayout layout(text, font, device);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
+    entry.layoutAscent = line.ascent();
     entry.glyphs = layout.glyphRuns();
-    entry.laidOut = true;
+    return entries_.emplace(key, std::move(entry)).first->second;
   }
 
   void clear() { entries_.clear(); }
@@ -303,15 +304,13 @@ constexpr std::int64_t FarAway = std::int64_t{1} << 20;
 void DrawText(QPainter& painter, const QString& fontKey, const QFontMetrics& metrics, std::int32_t align,
               int surfaceWidth, std::int64_t top, const QString& text) {
   if (text.isEmpty() || top < -FarAway || top > FarAway) return;
-  const auto [entry, seenBefore] = Layouts().get(fontKey, metrics, text);
+  const TextLayouts::Entry& entry = Layouts().get(fontKey, metrics, text, painter.font(), painter.device());
   const int x = BlockTextX(align, surfaceWidth, entry.width);
-  if (!seenBefore) {
-    // The text's top-left corner is at (x, top); Qt places text by its baseline.
-    painter.drawText(QPointF(x, static_cast<qreal>(top + metrics.ascent())), text);
-    return;
-  }
-  if (!entry.laidOut) TextLayouts::layOut(entry, text, painter.font(), painter.device());
-  for (const QGlyphRun& run : entry.glyphs) painter.drawGlyphRun(QPointF(x, static_cast<qreal>(top)), run);
+  // The text's top-left corner is at (x, top) and its baseline the block
+  // font's ascent below that, whichever faces its glyphs come from.
+  const qreal shift = metrics.ascent() - entry.layoutAscent;
+  for (const QGlyphRun& run : entry.glyphs)
+    painter.drawGlyphRun(QPointF(x, static_cast<qreal>(top) + shift), run);
 }
 
 }  // namespace
@@ -351,7 +350,7 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
     const QString& fontKey = blockFont.key;
     if (k < BlockCount) {
       DrawText(painter, fontKey, metrics, block.Align, surfaceWidth, block.Top,
-               QString::fromStdString(Cp1251ToUtf8(block.Text.view())));
+               tovrell::FromCp1251(block.Text));
       continue;
     }
     // Every memo line keeps its row, an empty one too.
@@ -363,10 +362,19 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
   painter.restore();
 }
 
+QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines) {
+  QImage image(surface, QImage::Format_RGB32);
+  if (image.isNull()) throw std::bad_alloc();
+  TFont surfaceFont;
+  QPainter painter(&image);
+  DrawEnvelope(painter, image.width(), memoLines, doc, surfaceFont);
+  painter.end();
+  return image;
+}
+
 QStringList MemoLinesFromText(const TShortString& text) {
-  QStringList lines = QString::fromStdString(Cp1251ToUtf8(text.view())).split(QStringLiteral("\r\n"));
-  // A text that ends in a line break has no further line, as the memo shows it.
-  if (lines.last().isEmpty()) lines.removeLast();
+  QStringList lines;
+  for (const std::string_view line : tovrell::MemoLines(text.view())) lines.append(tovrell::FromCp1251(line));
   return lines;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The one routine that draws an envelope: the preview, the print image, the
-// command-line renderer and the tests all call DrawEnvelope.
+// The one routine that draws an envelope, DrawEnvelope, and the one that
+// makes an image of one, RenderEnvelope: the preview, the print image, the
+// command-line renderer, the tests and the benchmarks all go through them.
 
 #include "Document.h"
 #include "LiveFont.h"
@@ -35,7 +36,11 @@ int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth);
 void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines,
                   const TDocument& doc, TFont& surfaceFont);
 
-// Block 10's stored text split into the memo's lines (at CR LF).
+// The envelope drawn on an image of its own, `surface` large, with a fresh
+// surface font: what a print, a PDF export and the command line show.
+QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines);
+
+// Block 10's lines from its stored bytes (see tovrell::MemoLines).
 QStringList MemoLinesFromText(const TShortString& text);
 
 // The picture's pixels seen as a QImage without copying them; valid while

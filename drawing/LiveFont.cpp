@@ -1,34 +1,36 @@
 #include "LiveFont.h"
 
-#include "CodePage.h"
+#include "Cp1251Text.h"
+#include "MulDiv.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace {
-
-// a * b / c rounded half away from zero, as the platform's MulDiv rounds.
-// Out-of-range results are clamped rather than wrapped.
-std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
-  const std::int64_t n = std::int64_t{a} * b;
-  const std::int64_t d = c;
-  const std::int64_t q = (std::llabs(n) + std::llabs(d) / 2) / std::llabs(d);
-  const std::int64_t r = (n < 0) != (d < 0) ? -q : q;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
 
 std::int32_t Negate(std::int32_t v) {
   return v == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -v;
 }
 
-// The face name a live font can hold, as the platform's LOGFONT can.
-constexpr int MaxFaceNameLength = 31;
+// Face names were once held in 31 characters, so a file may hold a long
+// face's name cut to that length.
+constexpr int CutFaceNameLength = 31;
+
+// The installed family a face name stands for: the family of that name, or
+// the one a name cut to 31 characters was cut from. Anything else is left
+// to the font matcher's substitution.
+QString ResolvedFamily(const QString& name) {
+  if (name.size() < CutFaceNameLength || QFontDatabase::hasFamily(name)) return name;
+  const QString start = name.left(CutFaceNameLength);
+  for (const QString& family : QFontDatabase::families())
+    if (family.size() > CutFaceNameLength && family.startsWith(start, Qt::CaseInsensitive)) return family;
+  return name;
+}
 
 // A height of 0 asks for the platform's default size; ours is the default
 // font's 11 pixels. Huge heights from a file are bounded so a block can never
@@ -77,16 +79,16 @@ constexpr std::array<QRgb, 31> SystemColors{
 
 void TFont::setHeight(std::int32_t height) {
   height_ = height;
-  size_ = Negate(MulDiv(height, 72, FontPixelsPerInch));
+  size_ = Negate(tovrell::MulDivRounded(height, 72, FontPixelsPerInch));
 }
 
 void TFont::setSize(std::int32_t points) {
   size_ = points;
-  height_ = Negate(MulDiv(points, FontPixelsPerInch, 72));
+  height_ = Negate(tovrell::MulDivRounded(points, FontPixelsPerInch, 72));
 }
 
 QFont TFont::toQFont() const {
-  QFont font(Name);
+  QFont font(ResolvedFamily(Name));
   font.setBold(Bold);
   font.setItalic(Italic);
   font.setUnderline(Underline);
@@ -127,11 +129,9 @@ void RecordToFont(const TFontRecord& record, TFont& font) {
   font.Charset = record.Charset;
   font.Color = record.Color;
   font.setHeight(record.Height);
-  if (record.Name.Length > 0) {
-    // Windows-1251 has one byte per character, so the cut can come first.
-    const std::string_view bytes = record.Name.view().substr(0, MaxFaceNameLength);
-    font.Name = QString::fromStdString(Cp1251ToUtf8(bytes));
-  }
+  // The whole name, so that what the Font dialog picked is what is drawn
+  // and goes back into the record unchanged.
+  if (record.Name.Length > 0) font.Name = tovrell::FromCp1251(record.Name);
   font.setSize(record.Size);
   font.Bold = record.Bold != 0;
   font.Italic = record.Italic != 0;
@@ -143,7 +143,7 @@ void FontToRecord(const TFont& font, TFontRecord& record) {
   record.Charset = font.Charset;
   record.Color = font.Color;
   record.Height = font.height();
-  record.Name.assign(Utf8ToCp1251(font.Name.toStdString()));
+  record.Name.assign(tovrell::ToCp1251(font.Name));
   record.Size = font.size();
   record.Bold = font.Bold ? 1 : 0;
   record.Italic = font.Italic ? 1 : 0;

@@ -1,14 +1,13 @@
 #include "Printing.h"
 
-#include "Envelope.h"
 #include "FileWriter.h"
-#include "LiveFont.h"
+#include "MulDiv.h"
+#include "OsPath.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,25 +17,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <limits>
-#include <string>
 #include <string_view>
 
 #if TOVRELL_HAVE_CUPS
 #include <cups/cups.h>
 #endif
-
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  const std::int64_t product = std::int64_t{a} * b;
-  std::int64_t quotient = product / c;
-  const std::int64_t remainder = product % c;
-  if (2 * std::llabs(remainder) >= std::llabs(c)) quotient += ((product < 0) != (c < 0)) ? -1 : 1;
-  if (quotient < std::numeric_limits<int>::min() || quotient > std::numeric_limits<int>::max())
-    return -1;
-  return static_cast<int>(quotient);
-}
 
 namespace {
 
@@ -162,9 +147,9 @@ QSize FitToPage(QSize bitmap, QSize page, int percent) {
   int w = 0, h = 0;
   if (static_cast<double>(bw) / bh > static_cast<double>(pw) / ph) {
     w = pw;
-    h = MulDiv(bh, pw, bw);
+    h = tovrell::MulDivRounded(bh, pw, bw);
   } else {
-    w = MulDiv(bw, ph, bh);
+    w = tovrell::MulDivRounded(bw, ph, bh);
     h = ph;
   }
   return {ScaleByPercent(w, percent), ScaleByPercent(h, percent)};
@@ -194,7 +179,7 @@ void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent) {
   const BusyCursor busy;
   if (printer.outputFormat() == QPrinter::PdfFormat) {
     const QByteArray pdf = PagePdf(printer.pageLayout(), printer.resolution(), bitmap, percent);
-    tovrell::WriteFileAtomically(QFile::encodeName(printer.outputFileName()).toStdString(),
+    tovrell::WriteFileAtomically(tovrell::ToPath(printer.outputFileName()),
                                  std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
     return;
   }
@@ -205,16 +190,6 @@ void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent) {
   printer.setDocName(QString());
   DrawPage(printer, bitmap, percent);
 #endif
-}
-
-QImage MakePrintImage(const TDocument& doc, const QStringList& memoLines) {
-  QImage image(PrintSurfaceSize, QImage::Format_RGB32);
-  if (image.isNull()) throw std::bad_alloc();
-  TFont font;
-  QPainter painter(&image);
-  DrawEnvelope(painter, image.width(), memoLines, doc, font);
-  painter.end();
-  return image;
 }
 
 bool HasPrinters() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }

@@ -29,10 +29,6 @@ inline constexpr char NoPrintersText[] = "There are no printers in your system!"
 inline constexpr char NoDefaultPrinterText[] = "There is no default printer currently selected";
 inline constexpr char InvalidPrinterText[] = "Printer selected is not valid";
 
-// a × b / c through a 64-bit product, rounded to the nearest integer with
-// halves away from zero. -1 when c is 0 or the result does not fit in 32 bits.
-int MulDiv(int a, int b, int c);
-
 // The size a bitmap takes on a page (both in pixels): as large as the page
 // allows without distortion, then scaled by percent (100 = fitted exactly),
 // rounded with halves to even. An empty bitmap or page gives an empty size.
@@ -54,9 +50,6 @@ QByteArray PagePdf(const QPageLayout& layout, int resolution, const QImage& bitm
 // writer. Throws EPrinter (with the spooler's reason where it gives one) or,
 // for the file, EInOutError.
 void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent);
-
-// The print image: the envelope drawn with a fresh font on a 598 × 1101 image.
-QImage MakePrintImage(const TDocument& doc, const QStringList& memoLines);
 
 // True when at least one printer is installed.
 bool HasPrinters();

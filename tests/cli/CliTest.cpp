@@ -74,11 +74,7 @@ QImage RenderInProcess(const QString& file, QSize size) {
   TDocument doc;
   ReadDocument(QFile::encodeName(file).toStdString(), doc);
   doc.PictureLoaded = true;
-  QImage image(size, QImage::Format_RGB32);
-  QPainter painter(&image);
-  TFont surfaceFont;
-  DrawEnvelope(painter, size.width(), MemoLinesFromText(doc.Blocks[10].Text), doc, surfaceFont);
-  return image;
+  return RenderEnvelope(doc, size, MemoLinesFromText(doc.Blocks[10].Text));
 }
 
 TEST_F(Cli, HelpListsTheCommands) {

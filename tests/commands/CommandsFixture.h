@@ -4,7 +4,6 @@
 
 #include "WindowFixture.h"
 
-#include "CodePage.h"
 #include "DocumentFile.h"
 #include "Envelope.h"
 #include "FileDialogs.h"
@@ -25,8 +24,6 @@ inline QByteArray FileBytes(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
 }
-
-inline QString EditorText(const TShortString& text) { return QString::fromStdString(Cp1251ToUtf8(text.view())); }
 
 inline bool SameBlocks(const TBlocks& a, const TBlocks& b) {
   return std::memcmp(a.all().data(), b.all().data(), sizeof(TTextBlock) * BlockCount) == 0;
@@ -89,15 +86,9 @@ protected:
   // Takes the error texts shown so far.
   QStringList takeErrors() { return std::exchange(errors, {}); }
 
-  // The envelope as DrawEnvelope draws `doc` with these memo lines on a fresh preview surface.
+  // The envelope `doc` makes with these memo lines on a fresh preview surface.
   static QImage Rendered(const TDocument& doc, const QStringList& memoLines) {
-    QImage image(PreviewSurfaceSize, QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    QPainter painter(&image);
-    TFont font;
-    DrawEnvelope(painter, image.width(), memoLines, doc, font);
-    painter.end();
-    return image;
+    return RenderEnvelope(doc, PreviewSurfaceSize, memoLines);
   }
 
   // What the window shows: the nine editors and the memo.

@@ -1,4 +1,6 @@
+#include "Cp1251Text.h"
 #include "Envelope.h"
+#include "TestFonts.h"
 
 #include <QFontMetrics>
 
@@ -474,6 +476,77 @@ TEST(Envelope, TopsFromTheEdgesOfTheRangeDrawNothingOnTheSurface) {
   EXPECT_EQ(Render(doc, PreviewSurfaceSize, {"one", "two", "three"}), Render(NewDocument()));
 }
 
+// Drawn once, then again on a fresh surface: a repaint draws the text from
+// what the first drawing kept of it.
+std::pair<QImage, QImage> DrawnTwice(const TDocument& doc, const QStringList& memo = {}) {
+  QImage first = RenderEnvelope(doc, PreviewSurfaceSize, memo);
+  return {first, RenderEnvelope(doc, PreviewSurfaceSize, memo)};
+}
+
+TEST(Envelope, ARepaintDrawsEveryTextWhereTheFirstPaintDid) {
+  // Texts no other test draws, so each is new to this process. The test face
+  // has no Cyrillic: those letters come from a taller fallback face.
+  struct Case {
+    const char* face;
+    const char* text;  // Windows-1251
+  };
+  for (const Case& c : {Case{test_support::LatinOnlyFace, "Repaint \xCA\xEE\xEC\xF3 1"},
+                        Case{test_support::LatinOnlyFace, "\xC0\xE4\xF0\xE5\xF1 only"},
+                        Case{test_support::LatinOnlyFace, "Latin only, no fallback"},
+                        Case{"DejaVu Sans", "Repaint \xCA\xEE\xEC\xF3 2"}}) {
+    SCOPED_TRACE(c.text);
+    TDocument doc = NewDocument();
+    SetFont(doc.Blocks[3], -24, Red, c.face);
+    SetText(doc.Blocks[3], c.text);
+    SetFont(doc.Blocks[10], -24, Blue, c.face);
+    const QStringList memo{tovrell::FromCp1251(std::string(c.text) + " memo"), "second \xE1"};
+    const auto [first, again] = DrawnTwice(doc, memo);
+    EXPECT_TRUE(RowsHaveInk(first, 160, 200));
+    EXPECT_EQ(first, again);
+  }
+}
+
+TEST(Envelope, AFallbackFaceDoesNotMoveTheLineOffTheBaseline) {
+  // The same Latin letters with and without a Cyrillic letter after them
+  // have their ink in the same rows.
+  TDocument latin = NewDocument();
+  SetFont(latin.Blocks[2], -30, Red, test_support::LatinOnlyFace);
+  SetText(latin.Blocks[2], "HHH");
+  SetAlign(latin.Blocks[2], AlignLeft);
+  TDocument mixed = latin;
+  SetText(mixed.Blocks[2], "HHH \xC6");
+  // Rows with ink among the columns of "HHH".
+  const auto rows = [](const QImage& image) {
+    std::optional<std::pair<int, int>> found;
+    for (int y = 140; y < 220; ++y)
+      if (InkColumns(image, y, y + 1, 57, 110)) {
+        if (!found) found = std::pair{y, y};
+        found->second = y;
+      }
+    return found;
+  };
+  const auto expected = rows(RenderEnvelope(latin, PreviewSurfaceSize, {}));
+  ASSERT_TRUE(expected);
+  const auto [first, again] = DrawnTwice(mixed);
+  EXPECT_EQ(rows(first), expected);
+  EXPECT_EQ(rows(again), expected);
+}
+
+TEST(Envelope, ABlockInAFaceWithALongNameDrawsInThatFace) {
+  // The test face is DejaVu Sans Mono under a name longer than 31 characters.
+  const auto drawnIn = [](const std::string& face) {
+    TDocument doc = NewDocument();
+    SetFont(doc.Blocks[4], -20, Red, face.c_str());
+    SetText(doc.Blocks[4], "Mono iiii WWWW");
+    return RenderEnvelope(doc, PreviewSurfaceSize, {});
+  };
+  const std::string name = test_support::LongNamedFace;
+  const QImage expected = drawnIn("DejaVu Sans Mono");
+  EXPECT_EQ(drawnIn(name), expected);
+  EXPECT_EQ(drawnIn(name.substr(0, 31)), expected);
+  EXPECT_NE(drawnIn("DejaVu Sans"), expected);
+}
+
 TEST(Envelope, MemoLinesFromStoredText) {
   struct Case {
     std::string text;
@@ -486,7 +559,8 @@ TEST(Envelope, MemoLinesFromStoredText) {
            Case{"one\r\n\r\nthree", {"one", "", "three"}},
            Case{"one\r\n", {"one"}},
            Case{"one\r\n\r\n", {"one", ""}},
-           Case{"a\nb\rc", {"a\nb\rc"}},  // only CR LF breaks a line
+           Case{"a\nb\rc", {"a", "b", "c"}},  // as the memo shows them
+           Case{"\xCA\xEE\xEC\xF3\xA0!", {QString::fromUtf8("Кому\u00A0!")}},
        }) {
     TShortString text;
     text.assign(c.text);

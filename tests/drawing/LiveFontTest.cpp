@@ -1,5 +1,7 @@
 #include "LiveFont.h"
+#include "TestFonts.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 
 #include <gtest/gtest.h>
@@ -73,19 +75,37 @@ TEST(LiveFont, RecordToFontTakesEveryField) {
   EXPECT_TRUE(qfont.strikeOut());
 }
 
-TEST(LiveFont, FaceNameIsCutTo31CharactersAndAnEmptyOneKeepsTheFace) {
+TEST(LiveFont, FaceNameIsKeptWholeAndAnEmptyOneKeepsTheFace) {
   TFont font;
   font.Name = "Liberation Mono";
   RecordToFont(RecordNamed(""), font);
   EXPECT_EQ(font.Name, "Liberation Mono");
 
-  const std::string longName(40, 'N');
-  RecordToFont(RecordNamed(longName), font);
-  EXPECT_EQ(font.Name, QString(31, 'N'));
+  // What the Font dialog picked goes back into the record byte for byte.
+  for (const std::string& name : {std::string(40, 'N'), std::string(test_support::LongNamedFace),
+                                  std::string(40, '\xC0')}) {
+    RecordToFont(RecordNamed(name), font);
+    TFontRecord record = DefaultFontRecord();
+    FontToRecord(font, record);
+    EXPECT_EQ(record.Name.view(), name);
+  }
+  EXPECT_EQ(font.Name, QString(40, QChar(0x0410)));
+}
 
-  // Cyrillic names are single bytes in the record: the cut counts characters.
-  RecordToFont(RecordNamed(std::string(40, '\xC0')), font);
-  EXPECT_EQ(font.Name, QString(31, QChar(0x0410)));
+TEST(LiveFont, ALongFaceNameFindsItsFace) {
+  const std::string name = test_support::LongNamedFace;
+  ASSERT_GT(name.size(), 31u);
+  // The face's own name, and the name cut to 31 characters as a file may
+  // hold it, both draw in the face.
+  for (const std::string& stored : {name, name.substr(0, 31)}) {
+    TFont font;
+    RecordToFont(RecordNamed(stored), font);
+    EXPECT_EQ(QFontInfo(font.toQFont()).family(), QString::fromStdString(name)) << stored;
+  }
+  // A name that only starts like it is not cut to find it.
+  TFont font;
+  RecordToFont(RecordNamed(name.substr(0, 20)), font);
+  EXPECT_NE(QFontInfo(font.toQFont()).family(), QString::fromStdString(name));
 }
 
 TEST(LiveFont, FontToRecordCapturesTheFontAndLeavesReservedBytes) {

@@ -1,4 +1,5 @@
 #include "Skin.h"
+#include "TestFonts.h"
 #include "ThrowawayHome.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
   // In-process window tests never need a display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   test_support::UseThrowawayHome();
+  test_support::UseTestFonts();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tovrell"));
   ApplySkin(app);

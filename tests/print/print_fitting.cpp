@@ -1,6 +1,7 @@
 // The fitting of the print image to a page, the stretched copy and the print
 // path into a PDF file: everything of printing that needs no spooler.
 
+#include "Envelope.h"
 #include "PrintTestSupport.h"
 
 #include "Errors.h"
@@ -11,29 +12,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-#include <climits>
-
 namespace {
-
-TEST(MulDiv, RoundsToNearestWithHalvesAwayFromZero) {
-  const struct {
-    int a, b, c, expected;
-  } cases[] = {
-      {598, 7016, 1101, 3811},        // 3810.69
-      {598, 4960, 1101, 2694},        // 2693.99
-      {1101, 299, 598, 551},          // 550.5: away from zero, not to even
-      {5, 1, 2, 3},                   // 2.5
-      {-5, 1, 2, -3},                 // -2.5
-      {5, -1, 2, -3},
-      {-5, -1, 2, 3},
-      {7, 1, 3, 2},                   // 2.33
-      {100000, 100000, 100000, 100000},  // the product needs 64 bits
-      {1, 1, 0, -1},                  // no divisor
-      {INT_MAX, 2, 1, -1},            // does not fit
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " x " << c.b << " / " << c.c;
-}
 
 TEST(FitToPage, FillsThePageWithoutDistortion) {
   const struct {
@@ -80,9 +59,9 @@ TEST(StretchDrawDIB, CopiesEveryPixelIntoTheRectangleWithoutSmoothing) {
     }
 }
 
-TEST(MakePrintImage, IsTheEnvelopeOnTheLargerSurface) {
+TEST(RenderEnvelope, PrintImageIsTheEnvelopeOnTheLargerSurface) {
   const TDocument doc = MakeTestDocument();
-  const QImage image = MakePrintImage(doc, {});
+  const QImage image = RenderEnvelope(doc, PrintSurfaceSize, {});
   ASSERT_EQ(image.size(), QSize(598, 1101));
   EXPECT_EQ(image.pixel(56, 300), qRgb(0, 0, 0)) << "the face's left edge";
   EXPECT_EQ(image.pixel(300, 100), qRgb(0, 0, 0)) << "the face's top edge";
@@ -109,7 +88,7 @@ struct PdfPrint {
 };
 
 TEST(PrintBitmap, PutsTheImageAtTheTopLeftOfThePrintableArea) {
-  const QImage image = MakePrintImage(MakeTestDocument(), {});
+  const QImage image = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
   const struct {
     QPageSize::PageSizeId size;
     QPageLayout::Orientation orientation;
@@ -129,7 +108,7 @@ TEST(PrintBitmap, PutsTheImageAtTheTopLeftOfThePrintableArea) {
 }
 
 TEST(PrintBitmap, ScalesByPercent) {
-  const QImage image = MakePrintImage(MakeTestDocument(), {});
+  const QImage image = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
   PdfPrint print(QPageSize(QPageSize::A4), QPageLayout::Portrait, {});
   PrintBitmap(print.printer, image, 50);
   const QRectF full = EnvelopeOnPrintableArea(print.printer.pageLayout().paintRect(QPageLayout::Point));
@@ -139,7 +118,7 @@ TEST(PrintBitmap, ScalesByPercent) {
 }
 
 TEST(PrintBitmap, AFileThatCannotBeWrittenFailsAndPutsTheCursorBack) {
-  const QImage image = MakePrintImage(MakeTestDocument(), {});
+  const QImage image = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QStringLiteral("/nonexistent-folder/page.pdf"));
@@ -150,7 +129,7 @@ TEST(PrintBitmap, AFileThatCannotBeWrittenFailsAndPutsTheCursorBack) {
 }
 
 TEST(PrintBitmap, ShowsTheBusyCursorOnlyWhilePrinting) {
-  const QImage image = MakePrintImage(MakeTestDocument(), {});
+  const QImage image = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
   PdfPrint print(QPageSize(QPageSize::A4), QPageLayout::Portrait, {});
   PrintBitmap(print.printer, image, 100);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -161,7 +140,7 @@ TEST(RenderPdf, WritesThePageAPrintProduces) {
   REQUIRE_CLI();
   QTemporaryDir folder;
   const QString document = SaveTestDocument(folder.path());
-  const QImage expected = MakePrintImage(MakeTestDocument(), {});
+  const QImage expected = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
   const struct {
     QStringList options;
     QSizeF pagePt;

@@ -4,6 +4,7 @@
 
 #include "PrintTestSupport.h"
 
+#include "Envelope.h"
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
 #include "Printing.h"
@@ -60,7 +61,7 @@ protected:
 
 TEST_F(PrintThroughSpooler, PrintsTheEnvelopeOnTheDefaultPrinter) {
   const QStringList before = PdfsOf(first);
-  const QImage expected = MakePrintImage(doc, {});
+  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, {});
   bool shown = false;
   TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
     shown = true;
@@ -96,7 +97,7 @@ TEST_F(PrintThroughSpooler, APrinterChosenInTheListPrintsAndStaysCurrent) {
   const QStringList pdfs = WaitForNewPdfs(second, before);
   ASSERT_EQ(pdfs.size(), 1);
   // Anchored at the top left corner of the printable area, not of the paper.
-  ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, MakePrintImage(doc, {}),
+  ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, RenderEnvelope(doc, PrintSurfaceSize, {}),
                     EnvelopeOnPrintableArea(A4WithMargins));
 
   // The next print command starts on the printer chosen before.
@@ -175,7 +176,7 @@ TEST_F(PrintThroughSpooler, ThePrintButtonPrintsTheWindowsEnvelope) {
     TForm1 form;
     form.show();
     form.Document.Blocks = MakeTestDocument().Blocks;
-    const QImage expected = MakePrintImage(form.Document, form.MemoLines());
+    const QImage expected = RenderEnvelope(form.Document, PrintSurfaceSize, form.MemoLines());
     const QStringList before = PdfsOf(first);
     TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
       EXPECT_EQ(dialog.parent(), &form);
@@ -195,7 +196,7 @@ TEST_F(PrintThroughSpooler, TheCommandLinePrintsOnTheDefaultOrTheNamedPrinter) {
   REQUIRE_CLI();
   QTemporaryDir folder;
   const QString document = SaveTestDocument(folder.path());
-  const QImage expected = MakePrintImage(doc, {});
+  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, {});
   const struct {
     QStringList options;
     QString queue;
