@@ -237,7 +237,7 @@ TEST_F(PrintThroughSpooler, APrintUnderAFileSizeLimitIsCompleteOrAnError) {
   ASSERT_EQ(run.ExitCode, 0) << "nothing of the print is a file of the tool's own: " << run.Errors.toStdString();
   const QStringList pdfs = WaitForNewPdfs(first, before);
   ASSERT_EQ(pdfs.size(), 1);
-  ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, MakePrintImage(doc, {}),
+  ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, RenderEnvelope(doc, PrintSurfaceSize, {}),
                     EnvelopeOnPrintableArea(A4FullPage));
 }
 
@@ -281,7 +281,7 @@ private:
 TEST_F(PrintThroughSpooler, APrintIsOnThePaperThePrinterIsSetUpWith) {
   QTemporaryDir folder;
   const QString document = SaveTestDocument(folder.path());
-  const QImage expected = MakePrintImage(doc, {});
+  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, {});
   const struct {
     OtherPaper::Where where;
     const char* paper;
@@ -338,7 +338,7 @@ TEST_F(PrintThroughSpooler, APrinterChosenInTheListBringsItsOwnPaper) {
   EXPECT_NEAR(page.width(), 312 * Dpi / 72, 2);
   EXPECT_NEAR(page.height(), 624 * Dpi / 72, 2);
   // The second queue keeps its margins on every paper.
-  ExpectImageOnPage(page, Dpi, MakePrintImage(doc, {}), EnvelopeFittedTo(QRectF(18, 36, 312 - 36, 624 - 72)));
+  ExpectImageOnPage(page, Dpi, RenderEnvelope(doc, PrintSurfaceSize, {}), EnvelopeFittedTo(QRectF(18, 36, 312 - 36, 624 - 72)));
 }
 
 }  // namespace
