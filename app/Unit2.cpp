@@ -174,7 +174,7 @@ void TForm1::CreateControls() {
   PaintBox1->OnPaint = [this](QPainter& canvas) { PaintGuarded(canvas); };
   bsSkinScrollBox1->setContent(PaintBox1);
 
-  // Placed over the scroll box's right edge (920, not 924), as in the original layout.
+  // Placed over the scroll box's right edge (920, not 924), as the layout table gives it.
   bsSkinScrollBar2 = new TSkinScrollBar(ClientArea);
   bsSkinScrollBar2->setObjectName(QStringLiteral("bsSkinScrollBar2"));
   bsSkinScrollBar2->setGeometry(920, 8, 19, 571);
