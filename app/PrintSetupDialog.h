@@ -9,7 +9,6 @@
 #include <QPrinter>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QListWidget;
@@ -24,7 +23,8 @@ public:
   // The current printer: the system's default until a printer is chosen here.
   QPrinter& printer() { return *printer_; }
 
-  // Shows the dialog; true when it was confirmed. A printer chosen in the list
+  // Shows the dialog; true when it was confirmed. The Properties button
+  // shows the chosen printer's page settings, dialog "printerProperties". A printer chosen in the list
   // becomes current at once; cancelling puts back the printer that was
   // current before and discards the properties changed meanwhile.
   bool Execute();
@@ -33,13 +33,6 @@ public:
   QPushButton* propertiesButton() const { return properties_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* cancelButton() const { return cancel_; }
-
-  // Tests answer the dialog here instead of through a modal loop: the hook
-  // gets the dialog, ready and filled, and clicks what a user would click.
-  static inline std::function<void(TPrintSetupDialog&)> TestAnswer;
-  // Likewise for the printer's own options: change the printer and return
-  // true, as a confirmed properties dialog would, or return false.
-  static inline std::function<bool(QPrinter&)> TestPropertiesAnswer;
 
 private:
   struct Settings {

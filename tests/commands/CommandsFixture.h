@@ -1,6 +1,6 @@
 #pragma once
 // The main window with its file dialogs answered from a queue of names (or
-// Cancel), the error box captured, and a scratch folder for documents.
+// Cancel), its error boxes' texts collected, and a scratch folder for documents.
 
 #include "WindowFixture.h"
 
@@ -54,30 +54,21 @@ class CommandsTest : public WindowTest {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    TFileDialogComponent::TestHook = [this](const DialogRequest& request) -> std::optional<QString> {
-      requests.push_back(request);
-      if (answers.empty()) {
-        ADD_FAILURE() << "unexpected dialog " << request.component.toStdString();
-        return std::nullopt;
-      }
-      const QString typed = answers.front().value_or(QString());
-      const bool confirmed = answers.front().has_value();
-      answers.pop_front();
-      return confirmed ? std::optional<QString>(typed) : std::nullopt;
-    };
+    files.answerIn(dialogs);
     WindowTest::SetUp();
     QTest::qWait(20);  // let the first paints after showing pass
   }
 
   void TearDown() override {
     EXPECT_TRUE(answers.empty()) << answers.size() << " dialog answers left over";
-    TFileDialogComponent::TestHook = {};
+    EXPECT_EQ(requests.size(), commands_) << "a command that showed no dialog, or a dialog no command asked for";
     WindowTest::TearDown();
   }
 
   // Clicks a document button with its dialog answered by `answer` (nothing: Cancel).
   void command(int button, std::optional<QString> answer) {
     answers.push_back(std::move(answer));
+    ++commands_;
     click(button);
   }
   void open(const QString& path) { command(61, path); }
@@ -109,6 +100,10 @@ protected:
   }
 
   QTemporaryDir dir;
-  std::deque<std::optional<QString>> answers;
-  std::vector<DialogRequest> requests;
+  test_support::FileDialogScript files;
+  std::deque<std::optional<QString>>& answers = files.answers;
+  const std::vector<test_support::ShownFileDialog>& requests = files.shown;
+
+private:
+  std::size_t commands_ = 0;
 };

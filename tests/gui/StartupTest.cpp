@@ -16,17 +16,14 @@
 namespace {
 
 // Builds a window with `arguments` as its command line and shows it, with the
-// error boxes collected instead of shown.
+// error boxes' texts collected.
 class StartupTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    previousHook_ = SetErrorBoxHook([this](const QString& text) { errors.append(text); });
+    dialogs.collectErrors(errors);
     ASSERT_TRUE(folder.isValid());
   }
-  void TearDown() override {
-    form.reset();
-    SetErrorBoxHook(previousHook_);
-  }
+  void TearDown() override { form.reset(); }
 
   void start(const QStringList& arguments) {
     form = std::make_unique<TForm1>();
@@ -47,11 +44,9 @@ protected:
   }
 
   QTemporaryDir folder;
-  std::unique_ptr<TForm1> form;
   QStringList errors;
-
-private:
-  TErrorBoxHook previousHook_;
+  test_support::DialogAnswers dialogs;
+  std::unique_ptr<TForm1> form;
 };
 
 TEST_F(StartupTest, CommandLineDocumentIsOpenWhenTheWindowAppears) {
