@@ -8,6 +8,7 @@
 #include "DocumentFile.h"
 #include "Envelope.h"
 #include "FileDialogs.h"
+#include "FileHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,6 @@
 #include <vector>
 
 inline QString Fixture(const QString& name) { return QStringLiteral(TOVRELL_FIXTURES "/") + name; }
-
-inline QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
 
 inline QString EditorText(const TShortString& text) { return QString::fromStdString(Cp1251ToUtf8(text.view())); }
 

@@ -405,11 +405,3 @@ TEST(RealDialog, PictureDialogOpensWithARememberedFileItCannotRead) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The tests show real dialogs, off screen unless told otherwise.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
-

@@ -2,6 +2,7 @@
 // keyboard, edited, saved under a new name through the save dialog, and the
 // saved file checked byte for byte.
 
+#include "FileHelpers.h"
 #include "XSession.h"
 
 #include <QDir>
@@ -17,11 +18,6 @@
 namespace {
 
 using namespace e2e;
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class DocumentE2eTest : public ::testing::Test {
 protected:

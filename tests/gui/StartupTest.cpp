@@ -6,6 +6,7 @@
 
 #include "CodePage.h"
 #include "DocumentFile.h"
+#include "FileHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,9 +98,8 @@ TEST_F(StartupTest, StartRegistersTheDocumentTypeForThisProgram) {
   start({QCoreApplication::applicationFilePath()});
   EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 
-  QFile entry(QString::fromLocal8Bit(dataHome) + QStringLiteral("/applications/tovrell.desktop"));
-  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(entry.readAll());
+  const QString text =
+      QString::fromUtf8(FileBytes(QString::fromLocal8Bit(dataHome) + QStringLiteral("/applications/tovrell.desktop")));
   EXPECT_TRUE(text.contains(QStringLiteral("Exec=") + QCoreApplication::applicationFilePath()))
       << text.toStdString();
   EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(dataHome) + QStringLiteral("/mime/packages/tovrell.xml")));
