@@ -14,6 +14,22 @@ using test_support::ControlOf;
 
 const QString FontDialog = QStringLiteral("bsSkinFontDialog1");
 
+// The font dialog's controls, found by their names.
+struct FontControls {
+  explicit FontControls(QDialog& dialog)
+      : face(ControlOf<QComboBox>(dialog, "FaceBox")), charset(ControlOf<QComboBox>(dialog, "CharsetBox")),
+        colour(ControlOf<QComboBox>(dialog, "ColorBox")), size(ControlOf<QSpinBox>(dialog, "SizeBox")),
+        bold(ControlOf<QCheckBox>(dialog, "BoldBox")), sample(ControlOf<QLabel>(dialog, "Sample")) {}
+  bool found() const { return face && charset && colour && size && bold && sample; }
+
+  QComboBox* face;
+  QComboBox* charset;
+  QComboBox* colour;
+  QSpinBox* size;
+  QCheckBox* bold;
+  QLabel* sample;
+};
+
 bool SameBytes(const TFontRecord& a, const TFontRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
@@ -22,17 +38,15 @@ TEST_F(WindowTest, FontDialogShowsTheBlocksFontAndCancelKeepsIt) {
   const TFontRecord before = block(2).Font;
   dialogs.on(FontDialog, [](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Font"));
-    auto* face = ControlOf<QComboBox>(dialog, "FaceBox");
-    auto* size = ControlOf<QSpinBox>(dialog, "SizeBox");
-    auto* bold = ControlOf<QCheckBox>(dialog, "BoldBox");
-    ASSERT_TRUE(face && size && bold);
-    EXPECT_EQ(face->currentText(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(size->value(), 8);
-    EXPECT_FALSE(bold->isChecked());
+    const FontControls controls(dialog);
+    ASSERT_TRUE(controls.found());
+    EXPECT_EQ(controls.face->currentText(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(controls.size->value(), 8);
+    EXPECT_FALSE(controls.bold->isChecked());
     // Pick something else, then cancel.
-    face->setEditText(QStringLiteral("Liberation Serif"));
-    bold->click();
-    size->setValue(20);
+    controls.face->setEditText(QStringLiteral("Liberation Serif"));
+    controls.bold->click();
+    controls.size->setValue(20);
     test_support::PressCancel(dialog);
   });
   const QImage image = preview();
@@ -46,17 +60,14 @@ TEST_F(WindowTest, ConfirmedFontDialogChangesOnlyItsBlock) {
   form->FindEditor(6)->setText(QStringLiteral("HHHH"));
   const auto narrow = InkColumns(preview(), block(6).Top, block(6).Top + 40);
   dialogs.on(FontDialog, [](QDialog& dialog) {
-    auto* face = ControlOf<QComboBox>(dialog, "FaceBox");
-    auto* size = ControlOf<QSpinBox>(dialog, "SizeBox");
-    auto* colour = ControlOf<QComboBox>(dialog, "ColorBox");
-    auto* sample = ControlOf<QLabel>(dialog, "Sample");
-    ASSERT_TRUE(face && size && colour && sample);
-    face->setEditText(QStringLiteral("Liberation Serif"));
-    size->setValue(20);
+    const FontControls controls(dialog);
+    ASSERT_TRUE(controls.found());
+    controls.face->setEditText(QStringLiteral("Liberation Serif"));
+    controls.size->setValue(20);
     test_support::Click(dialog, "BoldBox");
     test_support::Click(dialog, "UnderlineBox");
-    colour->setCurrentIndex(colour->findText(QStringLiteral("Red")));
-    EXPECT_GT(sample->font().pixelSize(), 20);
+    controls.colour->setCurrentIndex(controls.colour->findText(QStringLiteral("Red")));
+    EXPECT_GT(controls.sample->font().pixelSize(), 20);
     test_support::PressOk(dialog);
   });
   click(36);  // Font of block 6
@@ -87,17 +98,14 @@ TEST_F(WindowTest, FontDialogStartsAtTheFaceEveryTime) {
 
 TEST_F(WindowTest, FontDialogOffersFaceCharsetColourSizeStylesAndSample) {
   dialogs.on(FontDialog, [](QDialog& dialog) {
-    auto* face = ControlOf<QComboBox>(dialog, "FaceBox");
-    auto* charset = ControlOf<QComboBox>(dialog, "CharsetBox");
-    auto* colour = ControlOf<QComboBox>(dialog, "ColorBox");
-    auto* sample = ControlOf<QLabel>(dialog, "Sample");
-    ASSERT_TRUE(face && charset && colour && sample);
-    EXPECT_GT(face->count(), 0);
-    EXPECT_GE(charset->findData(204), 0);
-    EXPECT_GE(colour->findData(static_cast<int>(0xFF000008u)), 0);
+    const FontControls controls(dialog);
+    ASSERT_TRUE(controls.found());
+    EXPECT_GT(controls.face->count(), 0);
+    EXPECT_GE(controls.charset->findData(204), 0);
+    EXPECT_GE(controls.colour->findData(static_cast<int>(0xFF000008u)), 0);
     for (const char* name : {"BoldBox", "ItalicBox", "UnderlineBox", "StrikeOutBox"})
       if (auto* box = ControlOf<QCheckBox>(dialog, name)) EXPECT_FALSE(box->text().isEmpty()) << name;
-    EXPECT_FALSE(sample->text().isEmpty());
+    EXPECT_FALSE(controls.sample->text().isEmpty());
     test_support::PressCancel(dialog);
   });
   click(1);
@@ -111,9 +119,9 @@ TEST_F(WindowTest, OtherColourIsPickedInTheColourDialog) {
     QTest::keyClick(&dialog, Qt::Key_Return);
   });
   dialogs.on(FontDialog, [](QDialog& dialog) {
-    auto* colour = ControlOf<QComboBox>(dialog, "ColorBox");
-    ASSERT_NE(colour, nullptr);
-    QTest::keyClick(colour, Qt::Key_End);  // "Other..."
+    const FontControls controls(dialog);
+    ASSERT_TRUE(controls.found());
+    QTest::keyClick(controls.colour, Qt::Key_End);  // "Other..."
     test_support::PressOk(dialog);
   });
   click(12);  // Font of block 2
