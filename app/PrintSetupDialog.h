@@ -23,16 +23,11 @@ public:
   // The current printer: the system's default until a printer is chosen here.
   QPrinter& printer() { return *printer_; }
 
-  // Shows the dialog; true when it was confirmed. The Properties button
-  // shows the chosen printer's page settings, dialog "printerProperties". A printer chosen in the list
+  // Shows the dialog; true when it was confirmed. A printer chosen in the list
   // becomes current at once; cancelling puts back the printer that was
-  // current before and discards the properties changed meanwhile.
+  // current before and discards the properties changed meanwhile. Properties
+  // shows the chosen printer's page settings, dialog "printerProperties".
   bool Execute();
-
-  QListWidget* printerList() const { return list_; }
-  QPushButton* propertiesButton() const { return properties_; }
-  QPushButton* okButton() const { return ok_; }
-  QPushButton* cancelButton() const { return cancel_; }
 
 private:
   struct Settings {

@@ -24,16 +24,6 @@ public:
   // The font as the controls show it now.
   TFont editedFont() const;
 
-  QComboBox* faceBox() const { return face_; }
-  QComboBox* charsetBox() const { return charset_; }
-  QComboBox* colorBox() const { return color_; }
-  QSpinBox* sizeBox() const { return size_; }
-  QCheckBox* boldBox() const { return bold_; }
-  QCheckBox* italicBox() const { return italic_; }
-  QCheckBox* underlineBox() const { return underline_; }
-  QCheckBox* strikeOutBox() const { return strikeOut_; }
-  QLabel* sample() const { return sample_; }
-
 private:
   void load(const TFont& font);
   void selectData(QComboBox* box, int value, const QString& otherText);

@@ -104,7 +104,9 @@ TEST_F(WindowTest, FontDialogOffersFaceCharsetColourSizeStylesAndSample) {
     EXPECT_GE(controls.charset->findData(204), 0);
     EXPECT_GE(controls.colour->findData(static_cast<int>(0xFF000008u)), 0);
     for (const char* name : {"BoldBox", "ItalicBox", "UnderlineBox", "StrikeOutBox"})
-      if (auto* box = ControlOf<QCheckBox>(dialog, name)) EXPECT_FALSE(box->text().isEmpty()) << name;
+      if (auto* box = ControlOf<QCheckBox>(dialog, name)) {
+        EXPECT_FALSE(box->text().isEmpty()) << name;
+      }
     EXPECT_FALSE(controls.sample->text().isEmpty());
     test_support::PressCancel(dialog);
   });

@@ -149,7 +149,7 @@ TEST_F(PrintThroughSpooler, WithoutAHandlerTheDialogRunsModally) {
     auto* dialog = qobject_cast<TPrintSetupDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr) << "no modal print-setup dialog";
     shownTitle = dialog->windowTitle();
-    dialog->cancelButton()->click();
+    PressCancel(*dialog);
   });
   PrintEnvelope(&window, doc, {});
   EXPECT_EQ(shownTitle, QStringLiteral("Print setup"));
