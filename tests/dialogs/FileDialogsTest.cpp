@@ -1,5 +1,6 @@
 #include "DialogAnswers.h"
 #include "FileDialogs.h"
+#include "QStringPrinting.h"
 #include "RunAsNobody.h"
 
 #include <QApplication>
@@ -21,9 +22,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-// Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -142,7 +140,8 @@ TEST(Remembering, OpensInTheLastConfirmedFileAndCancelKeepsIt) {
   TFileDialogComponent save(FileDialogKind::SaveDocument);
 
   DialogAnswers dialogs;
-  FileDialogScript script{{dir.filePath("a.tvl"), std::nullopt, std::nullopt}, {}, {}};
+  FileDialogScript script;
+  script.answers = {dir.filePath("a.tvl"), std::nullopt, std::nullopt};
   script.answerIn(dialogs);
   ASSERT_TRUE(open.execute());
   EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
@@ -169,7 +168,8 @@ TEST(SaveDialog, StaysOpenOnAnEmptyNameAndAppliesTheExtension) {
   save.setFileName(dir.filePath("old.tvl"));
 
   DialogAnswers dialogs;
-  FileDialogScript script{{QString(), QStringLiteral("  "), QStringLiteral("letter.txt")}, {}, {}};
+  FileDialogScript script;
+  script.answers = {QString(), QStringLiteral("  "), QStringLiteral("letter.txt")};
   script.answerIn(dialogs);
   ASSERT_TRUE(save.execute());
   EXPECT_EQ(script.refused, (QStringList{QString(), QStringLiteral("  ")}));
@@ -184,7 +184,8 @@ TEST(SaveDialog, TakesAnExistingFileWithoutAQuestion) {
   save.setFileName(dir.filePath("letter.tvl"));
 
   DialogAnswers dialogs;
-  FileDialogScript script{{QStringLiteral("letter")}, {}, {}};
+  FileDialogScript script;
+  script.answers = {QStringLiteral("letter")};
   script.answerIn(dialogs);
   ASSERT_TRUE(save.execute());
   EXPECT_TRUE(script.refused.isEmpty());
@@ -201,7 +202,8 @@ TEST(OpenDialog, StaysOpenUntilAnExistingFileIsNamed) {
   open.setFileName(dir.filePath("a.tvl"));
 
   DialogAnswers dialogs;
-  FileDialogScript script{{QStringLiteral("missing.tvl"), QStringLiteral("folder.tvl"), QStringLiteral("a")}, {}, {}};
+  FileDialogScript script;
+  script.answers = {QStringLiteral("missing.tvl"), QStringLiteral("folder.tvl"), QStringLiteral("a")};
   script.answerIn(dialogs);
   EXPECT_FALSE(open.execute());  // "a" is no file either; the script then cancels
   EXPECT_EQ(script.refused, (QStringList{"missing.tvl", "folder.tvl", "a"}));

@@ -2,6 +2,7 @@
 // A shown main window; its error boxes are answered and their texts kept.
 
 #include "DialogAnswers.h"
+#include "QStringPrinting.h"
 #include "Unit2.h"
 
 #include <QApplication>
