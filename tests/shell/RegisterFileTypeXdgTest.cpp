@@ -74,8 +74,8 @@ TRun RunProgram(const std::vector<std::string>& arguments, const std::vector<std
 
 std::string ReadText(const fs::path& path)
 {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const TBytes bytes = ReadBytes(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 void WriteText(const fs::path& path, std::string_view text)
