@@ -6,30 +6,20 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <utility>
 
-class QMessageBox;
 class QWidget;
 
 // Appends "." unless the text is empty or already ends in a character that
 // sorts at or below the full stop (so "Disk full." and "Done!" stay as they are).
 QString WithFullStop(QString text);
 
-// Caption "Tovrell", error icon, one OK button, `text` with the full-stop rule.
-// The box is built but not shown, so tests can look at it.
-QMessageBox* MakeErrorBox(QWidget* parent, const QString& text);
-
-// Shows the error box modally (or hands the final text to the test hook).
+// Shows the error box "ErrorBox" modally: caption "Tovrell", error icon, one
+// OK button, `text` with the full-stop rule.
 void ShowErrorBox(QWidget* parent, const QString& text);
 
-// While set, ShowErrorBox passes the final text here instead of opening a
-// modal box. Returns the previous hook; pass {} to restore the real box.
-using TErrorBoxHook = std::function<void(const QString&)>;
-TErrorBoxHook SetErrorBoxHook(TErrorBoxHook hook);
-
 // The text shown for an exception of any kind.
-QString ExceptionText(std::exception_ptr error);
+QString ErrorBoxText(std::exception_ptr error);
 
 // Runs `action`; an exception it throws is shown in the error box and does not
 // go further. Returns false when it failed.
@@ -39,7 +29,7 @@ bool RunGuarded(QWidget* parent, Action&& action) {
     std::forward<Action>(action)();
     return true;
   } catch (...) {
-    ShowErrorBox(parent, ExceptionText(std::current_exception()));
+    ShowErrorBox(parent, ErrorBoxText(std::current_exception()));
     return false;
   }
 }

@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 
 #include "BitmapFile.h"
+#include "ModalDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -18,10 +21,6 @@
 namespace {
 
 const QString DocumentSuffix = QStringLiteral("tvl");
-
-// Beyond this many answers that would not close the dialog, a test hook is
-// taken to have cancelled it rather than looping for ever.
-constexpr int MaxHookAttempts = 100;
 
 struct Settings {
   const char* component;
@@ -79,9 +78,21 @@ public:
         QDialog::accept();
         return;
       }
+      // Said here rather than by Qt, whose own box would not be a dialog
+      // the program runs; Qt's words, so Qt's translations serve.
+      if (component_.kind() != FileDialogKind::SaveDocument) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                            .arg(asTyped.fileName()),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("FileNotFoundBox"));
+        box.button(QMessageBox::Ok)->setObjectName(QStringLiteral("okButton"));
+        tovrell::ExecModal(box);
+      }
+      return;
     }
-    // An empty name keeps the save dialog open; an open dialog leaves the
-    // rest to Qt, which tells the user when the file does not exist.
+    // An empty name keeps the save dialog open; an open dialog takes the
+    // file highlighted in the list, if any.
     if (component_.kind() == FileDialogKind::SaveDocument) return;
     const QStringList files = selectedFiles();
     QFileDialog::accept();
@@ -198,23 +209,8 @@ std::optional<QString> TFileDialogComponent::acceptedPath(const QString& typed, 
 bool TFileDialogComponent::execute(QWidget* parent) {
   if (!parent) parent = qobject_cast<QWidget*>(this->parent());
   const DialogRequest r = request();
-  if (TestHook) {
-    for (int attempt = 0; attempt < MaxHookAttempts; ++attempt) {
-      const std::optional<QString> answer = TestHook(r);
-      if (!answer) return false;
-      if (const auto path = acceptedPath(*answer, r.folder)) {
-        fileName_ = *path;
-        return true;
-      }
-    }
-    return false;
-  }
-  return executeDialog(parent, r);
-}
-
-bool TFileDialogComponent::executeDialog(QWidget* parent, const DialogRequest& r) {
   TFileDialogWindow dialog(parent, r, *this);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (tovrell::ExecModal(dialog) != QDialog::Accepted) return false;
   const auto path = acceptedPath(dialog.chosen(), r.folder);
   if (!path) return false;
   fileName_ = *path;

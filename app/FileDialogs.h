@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -55,19 +54,13 @@ class TFileDialogComponent : public QObject {
   Q_OBJECT
 
 public:
-  // Tests answer the dialogs through this instead of a modal loop: it gets
-  // what the dialog would show and returns the name typed (relative to the
-  // folder, or absolute), or nothing for Cancel. A name the dialog would
-  // not close on (empty; missing where the file must exist) is asked again.
-  using Answer = std::function<std::optional<QString>(const DialogRequest&)>;
-  static inline Answer TestHook;
-
   // The component named bsSkinOpenDialog1, bsSkinSaveDialog1 or
   // bsSkinOpenPictureDialog1, by kind.
   explicit TFileDialogComponent(FileDialogKind kind, QObject* parent = nullptr);
 
   // Shows the dialog modal over `parent` (the component's parent widget if
-  // null). True when a file was confirmed; fileName() then holds it.
+  // null), named after the component. True when a file was confirmed;
+  // fileName() then holds it.
   bool execute(QWidget* parent = nullptr);
 
   // The last file confirmed, as a full path; empty before any. A cancelled
@@ -83,8 +76,6 @@ public:
   std::optional<QString> acceptedPath(const QString& typed, const QString& folder) const;
 
 private:
-  bool executeDialog(QWidget* parent, const DialogRequest& request);
-
   const FileDialogKind kind_;
   QString fileName_;
 };

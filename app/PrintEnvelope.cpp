@@ -1,20 +1,20 @@
 #include "PrintEnvelope.h"
 
 #include "Envelope.h"
+#include "ModalDialog.h"
 #include "PrintSetupDialog.h"
 #include "Printing.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
 void ShowMessage(QWidget* parent, const QString& text) {
-  if (ShowPrintMessage) {
-    ShowPrintMessage(parent, text);
-    return;
-  }
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Tovrell"), text, QMessageBox::Ok, parent);
-  box.exec();
+  box.setObjectName(QStringLiteral("MessageBox"));
+  box.button(QMessageBox::Ok)->setObjectName(QStringLiteral("okButton"));
+  tovrell::ExecModal(box);
 }
 
 }  // namespace

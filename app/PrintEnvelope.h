@@ -7,15 +7,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QWidget;
 class TPrintSetupDialog;
 
 // Draws the print image, then shows `dialog` and prints the image at 100 %
 // on the printer confirmed there. With no printer installed it shows the
-// message NoPrintersText instead and prints nothing. Throws EPrinter (no
-// default printer, a printer that cannot be used) for the window's guard.
+// message NoPrintersText instead, in a plain box named "MessageBox", and
+// prints nothing. Throws EPrinter (no default printer, a printer that cannot
+// be used) for the window's guard.
 void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& memoLines,
                    TPrintSetupDialog& dialog);
 
@@ -26,5 +25,3 @@ void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& mem
 // The window's print-setup dialog (created on first use).
 TPrintSetupDialog& PrintSetupDialogOf(QWidget* window);
 
-// Shows the plain message box (caption "Tovrell", OK); tests replace it.
-inline std::function<void(QWidget* parent, const QString& text)> ShowPrintMessage;

@@ -1,7 +1,9 @@
 #include "PrintSetupDialog.h"
 
+#include "ModalDialog.h"
 #include "Printing.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -59,12 +61,7 @@ bool TPrintSetupDialog::Execute() {
 
   const Settings before = Save();
   FillPrinterList();
-  setResult(QDialog::Rejected);
-  if (TestAnswer)
-    TestAnswer(*this);
-  else
-    exec();
-  const bool confirmed = result() == QDialog::Accepted;
+  const bool confirmed = tovrell::ExecModal(*this) == QDialog::Accepted;
   if (!confirmed) Restore(before);
   return confirmed;
 }
@@ -106,12 +103,13 @@ void TPrintSetupDialog::ChoosePrinter(int row) {
 }
 
 void TPrintSetupDialog::ShowProperties() {
-  if (TestPropertiesAnswer) {
-    TestPropertiesAnswer(*printer_);
-    return;
-  }
   // Qt offers the page settings of the chosen printer (paper, orientation,
   // margins) publicly; they change the printer only when confirmed.
   QPageSetupDialog properties(printer_.get(), this);
-  properties.exec();
+  properties.setObjectName(QStringLiteral("printerProperties"));
+  if (auto* buttons = properties.findChild<QDialogButtonBox*>()) {
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+  }
+  tovrell::ExecModal(properties);
 }

@@ -9,7 +9,6 @@
 #include <QPrinter>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QListWidget;
@@ -26,20 +25,9 @@ public:
 
   // Shows the dialog; true when it was confirmed. A printer chosen in the list
   // becomes current at once; cancelling puts back the printer that was
-  // current before and discards the properties changed meanwhile.
+  // current before and discards the properties changed meanwhile. Properties
+  // shows the chosen printer's page settings, dialog "printerProperties".
   bool Execute();
-
-  QListWidget* printerList() const { return list_; }
-  QPushButton* propertiesButton() const { return properties_; }
-  QPushButton* okButton() const { return ok_; }
-  QPushButton* cancelButton() const { return cancel_; }
-
-  // Tests answer the dialog here instead of through a modal loop: the hook
-  // gets the dialog, ready and filled, and clicks what a user would click.
-  static inline std::function<void(TPrintSetupDialog&)> TestAnswer;
-  // Likewise for the printer's own options: change the printer and return
-  // true, as a confirmed properties dialog would, or return false.
-  static inline std::function<bool(QPrinter&)> TestPropertiesAnswer;
 
 private:
   struct Settings {

@@ -1,5 +1,7 @@
 #include "SkinFontDialog.h"
 
+#include "ModalDialog.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -9,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -16,11 +19,6 @@
 #include <utility>
 
 namespace {
-
-TSkinFontDialog::TExecHook& ExecHook() {
-  static TSkinFontDialog::TExecHook hook;
-  return hook;
-}
 
 // Windows character-set codes as a font record stores them.
 constexpr std::array<std::pair<int, const char*>, 17> Charsets{{
@@ -109,6 +107,8 @@ TSkinFontDialog::TSkinFontDialog(QWidget* parent) : QDialog(parent) {
   top->addLayout(form, 1);
   top->addWidget(styles);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
@@ -124,16 +124,11 @@ TSkinFontDialog::TSkinFontDialog(QWidget* parent) : QDialog(parent) {
   });
 }
 
-TSkinFontDialog::TExecHook TSkinFontDialog::SetExecHook(TExecHook hook) {
-  return std::exchange(ExecHook(), std::move(hook));
-}
-
 bool TSkinFontDialog::Execute() {
   load(Font);
   // Every showing starts at the face, not where the last one was left.
   face_->setFocus(Qt::OtherFocusReason);
-  const int result = ExecHook() ? ExecHook()(*this) : exec();
-  if (result != QDialog::Accepted) return false;
+  if (tovrell::ExecModal(*this) != QDialog::Accepted) return false;
   Font = editedFont();
   return true;
 }
@@ -163,7 +158,10 @@ void TSkinFontDialog::load(const TFont& font) {
 }
 
 void TSkinFontDialog::pickOtherColour() {
-  const QColor chosen = QColorDialog::getColor(ColorValueToQColor(lastColour_), this, QStringLiteral("Colour"));
+  QColorDialog picker(ColorValueToQColor(lastColour_), this);
+  picker.setObjectName(QStringLiteral("ColourDialog"));
+  picker.setWindowTitle(QStringLiteral("Colour"));
+  const QColor chosen = tovrell::ExecModal(picker) == QDialog::Accepted ? picker.selectedColor() : QColor();
   if (!chosen.isValid()) {
     selectData(color_, lastColour_, QStringLiteral("Custom"));
     return;

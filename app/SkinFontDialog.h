@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,21 +23,6 @@ public:
 
   // The font as the controls show it now.
   TFont editedFont() const;
-
-  // While set, Execute calls this instead of running a modal loop; it may work
-  // the controls and returns QDialog::Accepted or Rejected. Returns the previous one.
-  using TExecHook = std::function<int(TSkinFontDialog&)>;
-  static TExecHook SetExecHook(TExecHook hook);
-
-  QComboBox* faceBox() const { return face_; }
-  QComboBox* charsetBox() const { return charset_; }
-  QComboBox* colorBox() const { return color_; }
-  QSpinBox* sizeBox() const { return size_; }
-  QCheckBox* boldBox() const { return bold_; }
-  QCheckBox* italicBox() const { return italic_; }
-  QCheckBox* underlineBox() const { return underline_; }
-  QCheckBox* strikeOutBox() const { return strikeOut_; }
-  QLabel* sample() const { return sample_; }
 
 private:
   void load(const TFont& font);

@@ -175,7 +175,7 @@ void TForm1::CreateControls() {
   PaintBox1->OnPaint = [this](QPainter& canvas) { PaintGuarded(canvas); };
   bsSkinScrollBox1->setContent(PaintBox1);
 
-  // Placed over the scroll box's right edge (920, not 924), as in the original layout.
+  // Placed over the scroll box's right edge (920, not 924), as the layout table gives it.
   bsSkinScrollBar2 = new TSkinScrollBar(ClientArea);
   bsSkinScrollBar2->setObjectName(QStringLiteral("bsSkinScrollBar2"));
   bsSkinScrollBar2->setGeometry(920, 8, 19, 571);
@@ -250,7 +250,7 @@ void TForm1::PaintGuarded(QPainter& canvas) {
     // it would fail again: show one box once this paint is over.
     if (paintErrorPending_) return;
     paintErrorPending_ = true;
-    QTimer::singleShot(0, this, [this, text = ExceptionText(std::current_exception())] {
+    QTimer::singleShot(0, this, [this, text = ErrorBoxText(std::current_exception())] {
       ShowErrorBox(this, text);
       paintErrorPending_ = false;
     });

@@ -54,8 +54,8 @@ public:
   void OpenSave(const QString& fileName);
   void WriteDocument(const QString& fileName);
 
-  // Handlers, named after the control and event that the original program
-  // wires them to; Sender is the control that raised the event.
+  // Handlers, named after the control and the event they answer; Sender is
+  // the control that raised the event.
   void FormCreate();
   void FormShow();
   void FormClose();

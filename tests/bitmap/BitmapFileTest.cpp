@@ -1,6 +1,7 @@
 #include "BitmapFile.h"
 #include "ChildProcess.h"
 #include "ExceptionText.h"
+#include "FileHelpers.h"
 #include "RunAsNobody.h"
 
 #include <QDir>
@@ -205,9 +206,7 @@ TEST(BitmapOpenErrors, UnreadableFileGivesThePermissionReason) {
 }
 
 TEST(BitmapLimits, RefusesAPictureTooLargeToHold) {
-  QFile file(fixture("rle8.bmp"));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QByteArray bytes = file.readAll();
+  QByteArray bytes = FileBytes(fixture("rle8.bmp"));
   // 100000 x 100000 pixels from a few bytes of run-length data.
   const char size[4] = {char(0xA0), char(0x86), 0x01, 0x00};
   bytes.replace(18, 4, size, 4);

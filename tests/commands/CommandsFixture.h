@@ -1,12 +1,13 @@
 #pragma once
 // The main window with its file dialogs answered from a queue of names (or
-// Cancel), the error box captured, and a scratch folder for documents.
+// Cancel), its error boxes' texts collected, and a scratch folder for documents.
 
 #include "WindowFixture.h"
 
 #include "DocumentFile.h"
 #include "Envelope.h"
 #include "FileDialogs.h"
+#include "FileHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +20,6 @@
 
 inline QString Fixture(const QString& name) { return QStringLiteral(TOVRELL_FIXTURES "/") + name; }
 
-inline QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
 
 inline bool SameBlocks(const TBlocks& a, const TBlocks& b) {
   return std::memcmp(a.all().data(), b.all().data(), sizeof(TTextBlock) * BlockCount) == 0;
@@ -51,30 +47,21 @@ class CommandsTest : public WindowTest {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    TFileDialogComponent::TestHook = [this](const DialogRequest& request) -> std::optional<QString> {
-      requests.push_back(request);
-      if (answers.empty()) {
-        ADD_FAILURE() << "unexpected dialog " << request.component.toStdString();
-        return std::nullopt;
-      }
-      const QString typed = answers.front().value_or(QString());
-      const bool confirmed = answers.front().has_value();
-      answers.pop_front();
-      return confirmed ? std::optional<QString>(typed) : std::nullopt;
-    };
+    files.answerIn(dialogs);
     WindowTest::SetUp();
     QTest::qWait(20);  // let the first paints after showing pass
   }
 
   void TearDown() override {
     EXPECT_TRUE(answers.empty()) << answers.size() << " dialog answers left over";
-    TFileDialogComponent::TestHook = {};
+    EXPECT_EQ(requests.size(), commands_) << "a command that showed no dialog, or a dialog no command asked for";
     WindowTest::TearDown();
   }
 
   // Clicks a document button with its dialog answered by `answer` (nothing: Cancel).
   void command(int button, std::optional<QString> answer) {
     answers.push_back(std::move(answer));
+    ++commands_;
     click(button);
   }
   void open(const QString& path) { command(61, path); }
@@ -100,6 +87,10 @@ protected:
   }
 
   QTemporaryDir dir;
-  std::deque<std::optional<QString>> answers;
-  std::vector<DialogRequest> requests;
+  test_support::FileDialogScript files;
+  std::deque<std::optional<QString>>& answers = files.answers;
+  const std::vector<test_support::ShownFileDialog>& requests = files.shown;
+
+private:
+  std::size_t commands_ = 0;
 };

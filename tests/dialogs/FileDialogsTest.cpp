@@ -1,4 +1,6 @@
+#include "DialogAnswers.h"
 #include "FileDialogs.h"
+#include "QStringPrinting.h"
 #include "RunAsNobody.h"
 
 #include <QApplication>
@@ -14,7 +16,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,31 +23,10 @@
 #include <optional>
 #include <vector>
 
-// Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
-// Sets the test hook for one test and takes it away again.
-class HookScope {
-public:
-  explicit HookScope(TFileDialogComponent::Answer answer) { TFileDialogComponent::TestHook = std::move(answer); }
-  ~HookScope() { TFileDialogComponent::TestHook = nullptr; }
-};
-
-// Answers the hook from a list, recording what each dialog showed.
-struct ScriptedAnswers {
-  std::vector<std::optional<QString>> answers;
-  std::vector<DialogRequest> seen;
-
-  TFileDialogComponent::Answer hook() {
-    return [this](const DialogRequest& r) -> std::optional<QString> {
-      seen.push_back(r);
-      if (seen.size() > answers.size()) return std::nullopt;
-      return answers[seen.size() - 1];
-    };
-  }
-};
+using test_support::DialogAnswers;
+using test_support::FileDialogScript;
 
 void touch(const QString& path, const QByteArray& bytes = "x") {
   QFile file(path);
@@ -159,21 +139,25 @@ TEST(Remembering, OpensInTheLastConfirmedFileAndCancelKeepsIt) {
   TFileDialogComponent open(FileDialogKind::OpenDocument);
   TFileDialogComponent save(FileDialogKind::SaveDocument);
 
-  ScriptedAnswers script{{dir.filePath("a.tvl"), std::nullopt, std::nullopt}, {}};
-  HookScope hook(script.hook());
+  DialogAnswers dialogs;
+  FileDialogScript script;
+  script.answers = {dir.filePath("a.tvl"), std::nullopt, std::nullopt};
+  script.answerIn(dialogs);
   ASSERT_TRUE(open.execute());
   EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
 
   EXPECT_FALSE(open.execute());  // cancelled
   EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
-  EXPECT_EQ(script.seen[1].folder, dir.path());
-  EXPECT_EQ(script.seen[1].fileName, "a.tvl");
+  ASSERT_EQ(script.shown.size(), 2u);
+  EXPECT_EQ(script.shown[1].folder, dir.path());
+  EXPECT_EQ(script.shown[1].fileName, "a.tvl");
 
   // Saving after an open asks afresh, from the program's folder.
   EXPECT_FALSE(save.execute());
-  EXPECT_EQ(script.seen[2].component, "bsSkinSaveDialog1");
-  EXPECT_EQ(script.seen[2].folder, programStartFolder());
-  EXPECT_TRUE(script.seen[2].fileName.isEmpty());
+  ASSERT_EQ(script.shown.size(), 3u);
+  EXPECT_EQ(script.shown[2].component, "bsSkinSaveDialog1");
+  EXPECT_EQ(script.shown[2].folder, programStartFolder());
+  EXPECT_TRUE(script.shown[2].fileName.isEmpty());
   EXPECT_TRUE(save.fileName().isEmpty());
 }
 
@@ -183,10 +167,12 @@ TEST(SaveDialog, StaysOpenOnAnEmptyNameAndAppliesTheExtension) {
   TFileDialogComponent save(FileDialogKind::SaveDocument);
   save.setFileName(dir.filePath("old.tvl"));
 
-  ScriptedAnswers script{{QString(), QStringLiteral("  "), QStringLiteral("letter.txt")}, {}};
-  HookScope hook(script.hook());
+  DialogAnswers dialogs;
+  FileDialogScript script;
+  script.answers = {QString(), QStringLiteral("  "), QStringLiteral("letter.txt")};
+  script.answerIn(dialogs);
   ASSERT_TRUE(save.execute());
-  EXPECT_EQ(script.seen.size(), 3u);
+  EXPECT_EQ(script.refused, (QStringList{QString(), QStringLiteral("  ")}));
   EXPECT_EQ(save.fileName(), dir.filePath("letter.txt.tvl"));
 }
 
@@ -197,10 +183,13 @@ TEST(SaveDialog, TakesAnExistingFileWithoutAQuestion) {
   TFileDialogComponent save(FileDialogKind::SaveDocument);
   save.setFileName(dir.filePath("letter.tvl"));
 
-  ScriptedAnswers script{{QStringLiteral("letter")}, {}};
-  HookScope hook(script.hook());
+  DialogAnswers dialogs;
+  FileDialogScript script;
+  script.answers = {QStringLiteral("letter")};
+  script.answerIn(dialogs);
   ASSERT_TRUE(save.execute());
-  EXPECT_EQ(script.seen.size(), 1u);
+  EXPECT_TRUE(script.refused.isEmpty());
+  EXPECT_EQ(dialogs.shown(QStringLiteral("bsSkinSaveDialog1")), 1);
   EXPECT_EQ(save.fileName(), dir.filePath("letter.tvl"));
 }
 
@@ -212,46 +201,26 @@ TEST(OpenDialog, StaysOpenUntilAnExistingFileIsNamed) {
   TFileDialogComponent open(FileDialogKind::OpenDocument);
   open.setFileName(dir.filePath("a.tvl"));
 
-  ScriptedAnswers script{{QStringLiteral("missing.tvl"), QStringLiteral("folder.tvl"), QStringLiteral("a")}, {}};
-  HookScope hook(script.hook());
+  DialogAnswers dialogs;
+  FileDialogScript script;
+  script.answers = {QStringLiteral("missing.tvl"), QStringLiteral("folder.tvl"), QStringLiteral("a")};
+  script.answerIn(dialogs);
   EXPECT_FALSE(open.execute());  // "a" is no file either; the script then cancels
-  EXPECT_EQ(script.seen.size(), 4u);
+  EXPECT_EQ(script.refused, (QStringList{"missing.tvl", "folder.tvl", "a"}));
+  // A folder's name opens the folder; a missing file's name is answered with a message.
+  ASSERT_EQ(script.messages.size(), 2);
+  EXPECT_TRUE(script.messages[0].startsWith(QStringLiteral("missing.tvl\nFile not found."))) << script.messages[0].toStdString();
+  EXPECT_TRUE(script.messages[1].startsWith(QStringLiteral("a\nFile not found."))) << script.messages[1].toStdString();
   EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
 
-  // A hook that never names a usable file cannot keep the dialog open for ever.
-  HookScope stubborn([](const DialogRequest&) { return std::optional<QString>(QStringLiteral("missing")); });
+  // An answer that walks away from the open dialog cancels it.
+  dialogs.on(QStringLiteral("bsSkinOpenDialog1"),
+             [](QDialog& dialog) { test_support::EnterFileName(dialog, QStringLiteral("missing")); });
   EXPECT_FALSE(open.execute());
+  EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
 }
 
-// Drives the real, modal file dialog: `interact` runs once it is shown. Any
-// dialog or message box still open after a while is rejected, so a fault
-// fails the test instead of hanging it.
-class DialogDriver {
-public:
-  explicit DialogDriver(std::function<void(QFileDialog&)> interact) : interact_(std::move(interact)) {
-    QObject::connect(&poll_, &QTimer::timeout, [this] {
-      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        poll_.stop();
-        shown_ = true;
-        interact_(*dialog);
-      }
-    });
-    poll_.start(10);
-    QObject::connect(&guard_, &QTimer::timeout, [] {
-      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
-    });
-    guard_.start(5000);
-  }
-  bool shown() const { return shown_; }
-
-private:
-  std::function<void(QFileDialog&)> interact_;
-  QTimer poll_;
-  QTimer guard_;
-  bool shown_ = false;
-};
-
-QLineEdit* nameEdit(QFileDialog& dialog) { return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+QLineEdit* nameEdit(QDialog& dialog) { return test_support::ControlOf<QLineEdit>(dialog, "fileNameEdit"); }
 
 QString makePicture(const QDir& dir, const char* name, QSize size) {
   QImage image(size, QImage::Format_RGB888);
@@ -271,7 +240,9 @@ TEST(RealDialog, SaveTypedNameGetsTheExtensionAndReplacesWithoutAQuestion) {
 
   QString title, shownFolder, filledIn, enteredFolder;
   QStringList filters;
-  DialogDriver driver([&](QFileDialog& dialog) {
+  DialogAnswers dialogs;
+  dialogs.on(QStringLiteral("bsSkinSaveDialog1"), [&](QDialog& shown) {
+    auto& dialog = static_cast<QFileDialog&>(shown);
     title = dialog.windowTitle();
     shownFolder = dialog.directory().absolutePath();
     filters = dialog.nameFilters();
@@ -289,7 +260,7 @@ TEST(RealDialog, SaveTypedNameGetsTheExtensionAndReplacesWithoutAQuestion) {
     QTest::keyClick(edit, Qt::Key_Return);
   });
   ASSERT_TRUE(save.execute());
-  EXPECT_TRUE(driver.shown());
+  EXPECT_EQ(dialogs.shown(QStringLiteral("bsSkinSaveDialog1")), 1);
   EXPECT_EQ(title, "Save file");
   EXPECT_EQ(shownFolder, dir.path());
   EXPECT_EQ(filledIn, "old.tvl");
@@ -305,21 +276,19 @@ TEST(RealDialog, OpenConfirmsAnExistingFileAndCancelKeepsTheEarlierOne) {
   TFileDialogComponent open(FileDialogKind::OpenDocument);
   open.setFileName(dir.filePath("old.tvl"));
 
-  {
-    DialogDriver driver([](QFileDialog& dialog) {
-      QLineEdit* edit = nameEdit(dialog);
-      ASSERT_NE(edit, nullptr);
-      edit->setText(QStringLiteral("a.tvl"));
-      static_cast<QDialog&>(dialog).accept();
-    });
-    ASSERT_TRUE(open.execute());
-  }
+  DialogAnswers dialogs;
+  dialogs.on(QStringLiteral("bsSkinOpenDialog1"), [](QDialog& dialog) {
+    QLineEdit* edit = nameEdit(dialog);
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("a.tvl"));
+    dialog.accept();
+  });
+  ASSERT_TRUE(open.execute());
   EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
-  {
-    DialogDriver driver([](QFileDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
-    EXPECT_FALSE(open.execute());
-    EXPECT_TRUE(driver.shown());
-  }
+
+  dialogs.on(QStringLiteral("bsSkinOpenDialog1"), [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+  EXPECT_FALSE(open.execute());
+  EXPECT_EQ(dialogs.shown(QStringLiteral("bsSkinOpenDialog1")), 2);
   EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
 }
 
@@ -333,7 +302,8 @@ struct PreviewSeen {
   QString selectedFilter;
 };
 
-PreviewSeen lookAtPreview(QFileDialog& dialog) {
+PreviewSeen lookAtPreview(QDialog& shown) {
+  auto& dialog = static_cast<QFileDialog&>(shown);
   PreviewSeen seen;
   seen.shown = dialog.isVisible();
   seen.filters = dialog.nameFilters();
@@ -358,7 +328,8 @@ TEST(RealDialog, PicturePreviewShowsTheRememberedPictureAtItsOwnSize) {
   for (const QString& path : {small, large}) {
     picture.setFileName(path);
     PreviewSeen seen;
-    DialogDriver driver([&](QFileDialog& dialog) {
+    DialogAnswers dialogs;
+    dialogs.on(QStringLiteral("bsSkinOpenPictureDialog1"), [&](QDialog& dialog) {
       seen = lookAtPreview(dialog);
       QTest::keyClick(nameEdit(dialog), Qt::Key_Return);
     });
@@ -386,7 +357,8 @@ TEST(RealDialog, PicturePreviewFollowsTheSelection) {
   picture.setFileName(first);
 
   QSize followed;
-  DialogDriver driver([&](QFileDialog& dialog) {
+  DialogAnswers dialogs;
+  dialogs.on(QStringLiteral("bsSkinOpenPictureDialog1"), [&](QDialog& dialog) {
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("picturePreview"));
     ASSERT_NE(label, nullptr);
     auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
@@ -420,12 +392,13 @@ TEST(RealDialog, PictureDialogOpensWithARememberedFileItCannotRead) {
   for (const QString& path : unreadable) {
     picture.setFileName(path);
     PreviewSeen seen;
-    DialogDriver driver([&](QFileDialog& dialog) {
+    DialogAnswers dialogs;
+    dialogs.on(QStringLiteral("bsSkinOpenPictureDialog1"), [&](QDialog& dialog) {
       seen = lookAtPreview(dialog);
-      dialog.reject();
+      QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     EXPECT_FALSE(picture.execute());
-    EXPECT_TRUE(driver.shown()) << path.toStdString();
+    EXPECT_EQ(dialogs.shown(QStringLiteral("bsSkinOpenPictureDialog1")), 1) << path.toStdString();
     EXPECT_TRUE(seen.shown);
     EXPECT_TRUE(seen.pixmap.isEmpty());
     EXPECT_EQ(picture.fileName(), QFileInfo(path).absoluteFilePath());
@@ -433,12 +406,4 @@ TEST(RealDialog, PictureDialogOpensWithARememberedFileItCannotRead) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // The tests show real dialogs, off screen unless told otherwise.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
 

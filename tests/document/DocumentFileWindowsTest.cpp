@@ -3,6 +3,7 @@
 
 #include "DocumentFile.h"
 #include "Errors.h"
+#include "FileHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,40 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using TBytes = std::vector<std::uint8_t>;
-
-TBytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class TTempDir {
-public:
-  TTempDir() {
-    path_ = fs::temp_directory_path() /
-            ("tovrell-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-             std::to_string(GetTickCount64()) + "-" + std::to_string(counter_++));
-    fs::create_directories(path_);
-  }
-  ~TTempDir() {
-    std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ec))
-      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const char* name) const { return path_ / name; }
-  std::vector<std::string> list() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_))
-      names.push_back(entry.path().filename().string());
-    return names;
-  }
-
-private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
 
 std::string ErrorOf(const std::function<void()>& operation) {
   try {

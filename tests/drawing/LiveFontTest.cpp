@@ -137,17 +137,17 @@ TEST(LiveFont, FontToRecordCapturesTheFontAndLeavesReservedBytes) {
 }
 
 TEST(LiveFont, DefaultRecordSurvivesARoundTripByteForByte) {
-  const TFontRecord original = DefaultFontRecord();
+  const TFontRecord defaults = DefaultFontRecord();
   TFont font;
   font.Name = "Other";
-  RecordToFont(original, font);
+  RecordToFont(defaults, font);
   TFontRecord back;
   FontToRecord(font, back);
-  EXPECT_EQ(std::memcmp(&original, &back, sizeof back), 0);
+  EXPECT_EQ(std::memcmp(&defaults, &back, sizeof back), 0);
   // A fresh live font is that same default.
   TFontRecord fresh;
   FontToRecord(TFont{}, fresh);
-  EXPECT_EQ(std::memcmp(&original, &fresh, sizeof fresh), 0);
+  EXPECT_EQ(std::memcmp(&defaults, &fresh, sizeof fresh), 0);
 }
 
 TEST(LiveFont, ColourValues) {

@@ -2,6 +2,7 @@
 // keyboard, edited, saved under a new name through the save dialog, and the
 // saved file checked byte for byte.
 
+#include "FileHelpers.h"
 #include "XSession.h"
 
 #include <QDir>
@@ -17,11 +18,6 @@
 namespace {
 
 using namespace e2e;
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class DocumentE2eTest : public ::testing::Test {
 protected:
@@ -81,8 +77,8 @@ private:
 };
 
 TEST_F(DocumentE2eTest, OpenEditAndSaveUnderANewNameThroughTheDialogs) {
-  const QString original = QStringLiteral(TOVRELL_FIXTURES "/documents/letter.tvl");
-  ASSERT_TRUE(QFile::copy(original, Scratch(QStringLiteral("letter.tvl"))));
+  const QString fixture = QStringLiteral(TOVRELL_FIXTURES "/documents/letter.tvl");
+  ASSERT_TRUE(QFile::copy(fixture, Scratch(QStringLiteral("letter.tvl"))));
 
   // "Открыть" at (8, 8), 73 x 32.
   ChooseThroughDialog({44, 24}, QStringLiteral("Open file"), Scratch(QStringLiteral("letter.tvl")));
@@ -102,12 +98,12 @@ TEST_F(DocumentE2eTest, OpenEditAndSaveUnderANewNameThroughTheDialogs) {
 
   // The file's bytes with block 7's text changed: its length, then the typed
   // characters over the start of what the area held behind the old text.
-  QByteArray expected = FileBytes(original);
+  QByteArray expected = FileBytes(fixture);
   const qsizetype text7 = 540 * 6 + 284;
   expected[text7] = 5;
   expected.replace(text7 + 1, 5, "Hello");
   EXPECT_EQ(FileBytes(Scratch(QStringLiteral("saved.tvl"))), expected);
-  EXPECT_EQ(FileBytes(Scratch(QStringLiteral("letter.tvl"))), FileBytes(original));
+  EXPECT_EQ(FileBytes(Scratch(QStringLiteral("letter.tvl"))), FileBytes(fixture));
 }
 
 }  // namespace

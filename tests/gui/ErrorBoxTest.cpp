@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "ErrorBox.h"
+
 #include "Errors.h"
 
 #include <QMessageBox>
@@ -25,11 +27,21 @@ TEST(ErrorBoxText, FullStopIsAddedUnlessTheTextEndsAtOrBelowIt) {
 }
 
 TEST(ErrorBoxText, BoxHasTheTitleCaptionErrorIconAndOneOkButton) {
-  std::unique_ptr<QMessageBox> box(MakeErrorBox(nullptr, QStringLiteral("File access denied")));
-  EXPECT_EQ(box->windowTitle(), QStringLiteral("Tovrell"));
-  EXPECT_EQ(box->text(), QStringLiteral("File access denied."));
-  EXPECT_EQ(box->icon(), QMessageBox::Critical);
-  EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+  test_support::DialogAnswers dialogs;
+  QWidget parent;
+  dialogs.on(QStringLiteral("ErrorBox"), [&](QDialog& dialog) {
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isModal());
+    EXPECT_EQ(box->parentWidget(), &parent);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Tovrell"));
+    EXPECT_EQ(box->text(), QStringLiteral("File access denied."));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    test_support::PressOk(dialog);
+  });
+  ShowErrorBox(&parent, QStringLiteral("File access denied"));
+  EXPECT_EQ(dialogs.shown(QStringLiteral("ErrorBox")), 1);
 }
 
 TEST_F(WindowTest, AFailingCommandShowsItsTextAndTheWindowGoesOn) {

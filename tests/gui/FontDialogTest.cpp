@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -9,15 +10,24 @@
 
 namespace {
 
-// Runs the font dialog without a modal loop for as long as it lives.
-class ScriptedFontDialog {
-public:
-  explicit ScriptedFontDialog(TSkinFontDialog::TExecHook script)
-      : previous_(TSkinFontDialog::SetExecHook(std::move(script))) {}
-  ~ScriptedFontDialog() { TSkinFontDialog::SetExecHook(previous_); }
+using test_support::ControlOf;
 
-private:
-  TSkinFontDialog::TExecHook previous_;
+const QString FontDialog = QStringLiteral("bsSkinFontDialog1");
+
+// The font dialog's controls, found by their names.
+struct FontControls {
+  explicit FontControls(QDialog& dialog)
+      : face(ControlOf<QComboBox>(dialog, "FaceBox")), charset(ControlOf<QComboBox>(dialog, "CharsetBox")),
+        colour(ControlOf<QComboBox>(dialog, "ColorBox")), size(ControlOf<QSpinBox>(dialog, "SizeBox")),
+        bold(ControlOf<QCheckBox>(dialog, "BoldBox")), sample(ControlOf<QLabel>(dialog, "Sample")) {}
+  bool found() const { return face && charset && colour && size && bold && sample; }
+
+  QComboBox* face;
+  QComboBox* charset;
+  QComboBox* colour;
+  QSpinBox* size;
+  QCheckBox* bold;
+  QLabel* sample;
 };
 
 bool SameBytes(const TFontRecord& a, const TFontRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -26,22 +36,22 @@ bool SameBytes(const TFontRecord& a, const TFontRecord& b) { return std::memcmp(
 
 TEST_F(WindowTest, FontDialogShowsTheBlocksFontAndCancelKeepsIt) {
   const TFontRecord before = block(2).Font;
-  int shown = 0;
-  ScriptedFontDialog script([&](TSkinFontDialog& dialog) {
-    ++shown;
+  dialogs.on(FontDialog, [](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Font"));
-    EXPECT_EQ(dialog.faceBox()->currentText(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(dialog.sizeBox()->value(), 8);
-    EXPECT_FALSE(dialog.boldBox()->isChecked());
+    const FontControls controls(dialog);
+    ASSERT_TRUE(controls.found());
+    EXPECT_EQ(controls.face->currentText(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(controls.size->value(), 8);
+    EXPECT_FALSE(controls.bold->isChecked());
     // Pick something else, then cancel.
-    dialog.faceBox()->setEditText(QStringLiteral("Liberation Serif"));
-    dialog.boldBox()->setChecked(true);
-    dialog.sizeBox()->setValue(20);
-    return int(QDialog::Rejected);
+    controls.face->setEditText(QStringLiteral("Liberation Serif"));
+    controls.bold->click();
+    controls.size->setValue(20);
+    test_support::PressCancel(dialog);
   });
   const QImage image = preview();
   click(12);  // Font of block 2
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(dialogs.shown(FontDialog), 1);
   EXPECT_TRUE(SameBytes(block(2).Font, before));
   EXPECT_EQ(preview(), image);
 }
@@ -49,14 +59,16 @@ TEST_F(WindowTest, FontDialogShowsTheBlocksFontAndCancelKeepsIt) {
 TEST_F(WindowTest, ConfirmedFontDialogChangesOnlyItsBlock) {
   form->FindEditor(6)->setText(QStringLiteral("HHHH"));
   const auto narrow = InkColumns(preview(), block(6).Top, block(6).Top + 40);
-  ScriptedFontDialog script([&](TSkinFontDialog& dialog) {
-    dialog.faceBox()->setEditText(QStringLiteral("Liberation Serif"));
-    dialog.sizeBox()->setValue(20);
-    dialog.boldBox()->setChecked(true);
-    dialog.underlineBox()->setChecked(true);
-    dialog.colorBox()->setCurrentIndex(dialog.colorBox()->findText(QStringLiteral("Red")));
-    EXPECT_GT(dialog.sample()->font().pixelSize(), 20);
-    return int(QDialog::Accepted);
+  dialogs.on(FontDialog, [](QDialog& dialog) {
+    const FontControls controls(dialog);
+    ASSERT_TRUE(controls.found());
+    controls.face->setEditText(QStringLiteral("Liberation Serif"));
+    controls.size->setValue(20);
+    test_support::Click(dialog, "BoldBox");
+    test_support::Click(dialog, "UnderlineBox");
+    controls.colour->setCurrentIndex(controls.colour->findText(QStringLiteral("Red")));
+    EXPECT_GT(controls.sample->font().pixelSize(), 20);
+    test_support::PressOk(dialog);
   });
   click(36);  // Font of block 6
   const TFontRecord& font = block(6).Font;
@@ -74,10 +86,10 @@ TEST_F(WindowTest, ConfirmedFontDialogChangesOnlyItsBlock) {
 
 TEST_F(WindowTest, FontDialogStartsAtTheFaceEveryTime) {
   QStringList focused;
-  ScriptedFontDialog script([&](TSkinFontDialog& dialog) {
-    focused << dialog.focusWidget()->objectName();
-    dialog.sizeBox()->setFocus();
-    return int(QDialog::Rejected);
+  dialogs.on(FontDialog, [&](QDialog& dialog) {
+    focused << (dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString());
+    if (auto* size = ControlOf(dialog, "SizeBox")) size->setFocus();
+    test_support::PressCancel(dialog);
   });
   click(1);
   click(19);
@@ -85,12 +97,36 @@ TEST_F(WindowTest, FontDialogStartsAtTheFaceEveryTime) {
 }
 
 TEST_F(WindowTest, FontDialogOffersFaceCharsetColourSizeStylesAndSample) {
-  TSkinFontDialog* dialog = form->bsSkinFontDialog1;
-  EXPECT_EQ(dialog->objectName(), QStringLiteral("bsSkinFontDialog1"));
-  EXPECT_GT(dialog->faceBox()->count(), 0);
-  EXPECT_GE(dialog->charsetBox()->findData(204), 0);
-  EXPECT_GE(dialog->colorBox()->findData(static_cast<int>(0xFF000008u)), 0);
-  for (QCheckBox* box : {dialog->boldBox(), dialog->italicBox(), dialog->underlineBox(), dialog->strikeOutBox()})
-    EXPECT_FALSE(box->text().isEmpty());
-  EXPECT_FALSE(dialog->sample()->text().isEmpty());
+  dialogs.on(FontDialog, [](QDialog& dialog) {
+    const FontControls controls(dialog);
+    ASSERT_TRUE(controls.found());
+    EXPECT_GT(controls.face->count(), 0);
+    EXPECT_GE(controls.charset->findData(204), 0);
+    EXPECT_GE(controls.colour->findData(static_cast<int>(0xFF000008u)), 0);
+    for (const char* name : {"BoldBox", "ItalicBox", "UnderlineBox", "StrikeOutBox"})
+      if (auto* box = ControlOf<QCheckBox>(dialog, name)) {
+        EXPECT_FALSE(box->text().isEmpty()) << name;
+      }
+    EXPECT_FALSE(controls.sample->text().isEmpty());
+    test_support::PressCancel(dialog);
+  });
+  click(1);
+  EXPECT_EQ(dialogs.shown(FontDialog), 1);
+}
+
+TEST_F(WindowTest, OtherColourIsPickedInTheColourDialog) {
+  dialogs.on(QStringLiteral("ColourDialog"), [](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Colour"));
+    static_cast<QColorDialog&>(dialog).setCurrentColor(QColor(0x12, 0x34, 0x56));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+  });
+  dialogs.on(FontDialog, [](QDialog& dialog) {
+    const FontControls controls(dialog);
+    ASSERT_TRUE(controls.found());
+    QTest::keyClick(controls.colour, Qt::Key_End);  // "Other..."
+    test_support::PressOk(dialog);
+  });
+  click(12);  // Font of block 2
+  EXPECT_EQ(dialogs.shown(QStringLiteral("ColourDialog")), 1);
+  EXPECT_EQ(block(2).Font.Color, 0x563412);
 }

@@ -6,6 +6,7 @@
 
 #include "CodePage.h"
 #include "DocumentFile.h"
+#include "FileHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,17 +18,14 @@
 namespace {
 
 // Builds a window with `arguments` as its command line and shows it, with the
-// error boxes collected instead of shown.
+// error boxes' texts collected.
 class StartupTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    previousHook_ = SetErrorBoxHook([this](const QString& text) { errors.append(text); });
+    dialogs.collectErrors(errors);
     ASSERT_TRUE(folder.isValid());
   }
-  void TearDown() override {
-    form.reset();
-    SetErrorBoxHook(previousHook_);
-  }
+  void TearDown() override { form.reset(); }
 
   void start(const QStringList& arguments) {
     form = std::make_unique<TForm1>();
@@ -48,11 +46,9 @@ protected:
   }
 
   QTemporaryDir folder;
-  std::unique_ptr<TForm1> form;
   QStringList errors;
-
-private:
-  TErrorBoxHook previousHook_;
+  test_support::DialogAnswers dialogs;
+  std::unique_ptr<TForm1> form;
 };
 
 TEST_F(StartupTest, CommandLineDocumentIsOpenWhenTheWindowAppears) {
@@ -103,9 +99,8 @@ TEST_F(StartupTest, StartRegistersTheDocumentTypeForThisProgram) {
   start({QCoreApplication::applicationFilePath()});
   EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 
-  QFile entry(QString::fromLocal8Bit(dataHome) + QStringLiteral("/applications/tovrell.desktop"));
-  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(entry.readAll());
+  const QString text =
+      QString::fromUtf8(FileBytes(QString::fromLocal8Bit(dataHome) + QStringLiteral("/applications/tovrell.desktop")));
   EXPECT_TRUE(text.contains(QStringLiteral("Exec=") + QCoreApplication::applicationFilePath()))
       << text.toStdString();
   EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(dataHome) + QStringLiteral("/mime/packages/tovrell.xml")));

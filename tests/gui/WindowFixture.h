@@ -1,7 +1,8 @@
 #pragma once
-// A shown main window with the error box captured instead of shown.
+// A shown main window; its error boxes are answered and their texts kept.
 
-#include "ErrorBox.h"
+#include "DialogAnswers.h"
+#include "QStringPrinting.h"
 #include "Unit2.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@
 class WindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    previousHook_ = SetErrorBoxHook([this](const QString& text) { errors.append(text); });
+    dialogs.collectErrors(errors);
     form = std::make_unique<TForm1>();
     form->show();
     form->activateWindow();
@@ -26,7 +27,6 @@ protected:
 
   void TearDown() override {
     form.reset();
-    SetErrorBoxHook(previousHook_);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
   }
 
@@ -81,9 +81,7 @@ protected:
     }
   }
 
-  std::unique_ptr<TForm1> form;
   QStringList errors;
-
-private:
-  TErrorBoxHook previousHook_;
+  test_support::DialogAnswers dialogs;
+  std::unique_ptr<TForm1> form;
 };

@@ -2,7 +2,6 @@
 #include "FileSizeLimit.h"
 #include "ThrowawayHome.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -229,12 +228,15 @@ QString SaveTestDocument(const QString& folder) {
   return path;
 }
 
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  test_support::UseThrowawayHome();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Before Qt's print support or CUPS read the environment.
-  Sandbox();
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}
+namespace {
+
+// The scheduler's variables go into the environment before the first test,
+// so Qt's print support and CUPS only ever read the tests' own.
+class TSandboxEnvironment : public testing::Environment {
+public:
+  void SetUp() override { Sandbox(); }
+};
+[[maybe_unused]] testing::Environment* const SandboxEnvironment =
+    testing::AddGlobalTestEnvironment(new TSandboxEnvironment);
+
+}  // namespace

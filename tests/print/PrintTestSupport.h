@@ -4,6 +4,7 @@
 // pixels, and checking where the envelope landed on the page.
 
 #include "Document.h"
+#include "QStringPrinting.h"
 
 #include <QImage>
 #include <QRect>
@@ -15,9 +16,6 @@
 
 #include <functional>
 #include <ostream>
-
-// Readable strings in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 struct TSandbox {
   bool Available = false;

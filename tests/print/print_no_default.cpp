@@ -3,10 +3,10 @@
 
 #include "PrintTestSupport.h"
 
+#include "DialogAnswers.h"
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
 #include "Printing.h"
-#include "ErrorBox.h"
 #include "Unit2.h"
 
 #include <QGuiApplication>
@@ -22,12 +22,9 @@ TEST(PrintWithoutDefaultPrinter, FailsBeforeTheDialogAndPrintsNothing) {
   REQUIRE_SANDBOX();
   ASSERT_FALSE(Sandbox().Queues.isEmpty());
   ASSERT_TRUE(Sandbox().DefaultQueue.isEmpty());
-  bool dialogShown = false, messageShown = false;
-  TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
-    dialogShown = true;
-    dialog.okButton()->click();
-  };
-  ShowPrintMessage = [&](QWidget*, const QString&) { messageShown = true; };
+  test_support::DialogAnswers dialogs;
+  dialogs.on(QStringLiteral("bsSkinSmallPrintDialog1"), [](QDialog& dialog) { test_support::PressOk(dialog); });
+  dialogs.on(QStringLiteral("MessageBox"), [](QDialog& box) { test_support::PressOk(box); });
   const int jobsBefore = CompletedJobCount();
   QHash<QString, QStringList> before;
   for (const QString& queue : Sandbox().Queues) before[queue] = PdfsOf(queue);
@@ -38,20 +35,19 @@ TEST(PrintWithoutDefaultPrinter, FailsBeforeTheDialogAndPrintsNothing) {
   } catch (const EPrinter& e) {
     EXPECT_STREQ(e.what(), "There is no default printer currently selected");
   }
-  EXPECT_FALSE(dialogShown);
-  EXPECT_FALSE(messageShown);
+  EXPECT_EQ(dialogs.shown(QStringLiteral("bsSkinSmallPrintDialog1")), 0);
+  EXPECT_EQ(dialogs.shown(QStringLiteral("MessageBox")), 0);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   for (const QString& queue : Sandbox().Queues)
     EXPECT_EQ(WaitForNewPdfs(queue, before[queue]), QStringList()) << queue.toStdString();
   EXPECT_EQ(CompletedJobCount(), jobsBefore);
-  TPrintSetupDialog::TestAnswer = nullptr;
-  ShowPrintMessage = nullptr;
 }
 
 TEST(PrintWithoutDefaultPrinter, ThePrintButtonShowsTheErrorBox) {
   REQUIRE_SANDBOX();
   QStringList errors;
-  const TErrorBoxHook previous = SetErrorBoxHook([&](const QString& text) { errors << text; });
+  test_support::DialogAnswers dialogs;
+  dialogs.collectErrors(errors);
   const int jobsBefore = CompletedJobCount();
   {
     TForm1 form;
@@ -59,7 +55,6 @@ TEST(PrintWithoutDefaultPrinter, ThePrintButtonShowsTheErrorBox) {
     QTest::mouseClick(form.SpeedButton(64), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   }
-  SetErrorBoxHook(previous);
   EXPECT_EQ(errors, QStringList{QStringLiteral("There is no default printer currently selected.")});
   EXPECT_EQ(CompletedJobCount(), jobsBefore);
 }

@@ -3,6 +3,7 @@
 
 #include "PrintTestSupport.h"
 
+#include "DialogAnswers.h"
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
 #include "Printing.h"
@@ -16,25 +17,21 @@ namespace {
 TEST(PrintWithoutPrinters, ShowsTheMessageInsteadOfTheDialog) {
   REQUIRE_SANDBOX();
   ASSERT_TRUE(Sandbox().Queues.isEmpty());
-  bool dialogShown = false;
-  TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
-    dialogShown = true;
-    dialog.okButton()->click();
-  };
+  test_support::DialogAnswers dialogs;
+  dialogs.on(QStringLiteral("bsSkinSmallPrintDialog1"), [](QDialog& dialog) { test_support::PressOk(dialog); });
   QStringList messages;
   QWidget* messageParent = nullptr;
-  ShowPrintMessage = [&](QWidget* parent, const QString& text) {
-    messages << text;
-    messageParent = parent;
-  };
+  dialogs.on(QStringLiteral("MessageBox"), [&](QDialog& box) {
+    messages << test_support::MessageText(box);
+    messageParent = box.parentWidget();
+    test_support::PressOk(box);
+  });
   QWidget window;
   EXPECT_NO_THROW(PrintEnvelope(&window, MakeTestDocument(), {}));
   EXPECT_EQ(messages, QStringList{QStringLiteral("There are no printers in your system!")});
   EXPECT_EQ(messageParent, &window);
-  EXPECT_FALSE(dialogShown);
+  EXPECT_EQ(dialogs.shown(QStringLiteral("bsSkinSmallPrintDialog1")), 0);
   EXPECT_EQ(CompletedJobCount(), 0);
-  TPrintSetupDialog::TestAnswer = nullptr;
-  ShowPrintMessage = nullptr;
 }
 
 TEST(PrintWithoutPrinters, TheCommandLineSaysSo) {

@@ -4,12 +4,13 @@
 
 #include "PrintTestSupport.h"
 
+#include "DialogAnswers.h"
 #include "Envelope.h"
+#include "ErrorBox.h"
+#include "ModalDialog.h"
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
 #include "Printing.h"
-#include "Envelope.h"
-#include "ErrorBox.h"
 #include "Unit2.h"
 
 #include <QApplication>
@@ -29,6 +30,11 @@
 
 namespace {
 
+using test_support::ControlOf;
+using test_support::DialogAnswers;
+using test_support::PressCancel;
+using test_support::PressOk;
+
 const QRectF A4FullPage(0, 0, 595, 842);
 const QRectF A4WithMargins(18, 36, 595 - 36, 842 - 72);
 // Fine enough that every row of the print image shows on the page.
@@ -43,17 +49,25 @@ protected:
     second = Sandbox().Queues[1];
     ASSERT_EQ(Sandbox().DefaultQueue, first);
   }
-  void TearDown() override {
-    TPrintSetupDialog::TestAnswer = nullptr;
-    TPrintSetupDialog::TestPropertiesAnswer = nullptr;
-  }
 
-  static void Choose(TPrintSetupDialog& dialog, const QString& queue) {
-    const auto items = dialog.printerList()->findItems(queue, Qt::MatchExactly);
+  static void Choose(QDialog& dialog, const QString& queue) {
+    auto* list = ControlOf<QListWidget>(dialog, "printerList");
+    ASSERT_NE(list, nullptr);
+    const auto items = list->findItems(queue, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1) << queue.toStdString() << " is not in the list";
-    dialog.printerList()->setCurrentItem(items.first());
+    list->setCurrentItem(items.first());
   }
 
+  static QString CurrentPrinter(QDialog& dialog) {
+    auto* list = ControlOf<QListWidget>(dialog, "printerList");
+    return list && list->currentItem() ? list->currentItem()->text() : QString();
+  }
+
+  // The printer the dialog has made current so far.
+  static QPrinter& PrinterOf(QDialog& dialog) { return static_cast<TPrintSetupDialog&>(dialog).printer(); }
+
+  const QString PrintSetup = QStringLiteral("bsSkinSmallPrintDialog1");
+  DialogAnswers dialogs;
   QString first, second;
   QWidget window;
   TDocument doc = MakeTestDocument();
@@ -62,20 +76,18 @@ protected:
 TEST_F(PrintThroughSpooler, PrintsTheEnvelopeOnTheDefaultPrinter) {
   const QStringList before = PdfsOf(first);
   const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, {});
-  bool shown = false;
-  TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
-    shown = true;
+  dialogs.on(PrintSetup, [&](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Print setup"));
-    EXPECT_EQ(dialog.objectName(), QStringLiteral("bsSkinSmallPrintDialog1"));
-    EXPECT_EQ(dialog.printerList()->count(), 2);
-    ASSERT_NE(dialog.printerList()->currentItem(), nullptr);
-    EXPECT_EQ(dialog.printerList()->currentItem()->text(), first);
+    auto* list = ControlOf<QListWidget>(dialog, "printerList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(CurrentPrinter(dialog), first);
     // The print image is already drawn: what changes now is not printed.
     doc.Blocks[1].Text.assign("");
-    dialog.okButton()->click();
-  };
+    PressOk(dialog);
+  });
   PrintEnvelope(&window, doc, {});
-  EXPECT_TRUE(shown);
+  EXPECT_EQ(dialogs.shown(PrintSetup), 1);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
   const QStringList pdfs = WaitForNewPdfs(first, before);
@@ -88,11 +100,11 @@ TEST_F(PrintThroughSpooler, PrintsTheEnvelopeOnTheDefaultPrinter) {
 
 TEST_F(PrintThroughSpooler, APrinterChosenInTheListPrintsAndStaysCurrent) {
   const QStringList before = PdfsOf(second);
-  TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
+  dialogs.on(PrintSetup, [&](QDialog& dialog) {
     Choose(dialog, second);
-    EXPECT_EQ(dialog.printer().printerName(), second) << "current at once";
-    dialog.okButton()->click();
-  };
+    EXPECT_EQ(PrinterOf(dialog).printerName(), second) << "current at once";
+    PressOk(dialog);
+  });
   PrintEnvelope(&window, doc, {});
   const QStringList pdfs = WaitForNewPdfs(second, before);
   ASSERT_EQ(pdfs.size(), 1);
@@ -102,10 +114,10 @@ TEST_F(PrintThroughSpooler, APrinterChosenInTheListPrintsAndStaysCurrent) {
 
   // The next print command starts on the printer chosen before.
   QString current;
-  TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
-    current = dialog.printerList()->currentItem()->text();
-    dialog.cancelButton()->click();
-  };
+  dialogs.on(PrintSetup, [&](QDialog& dialog) {
+    current = CurrentPrinter(dialog);
+    PressCancel(dialog);
+  });
   PrintEnvelope(&window, doc, {});
   EXPECT_EQ(current, second);
 }
@@ -114,18 +126,19 @@ TEST_F(PrintThroughSpooler, CancelPrintsNothingAndPutsBackPrinterAndProperties) 
   const int jobsBefore = CompletedJobCount();
   const QStringList firstBefore = PdfsOf(first), secondBefore = PdfsOf(second);
   TPrintSetupDialog& dialog = PrintSetupDialogOf(&window);
-  TPrintSetupDialog::TestPropertiesAnswer = [](QPrinter& printer) {
-    printer.setPageOrientation(QPageLayout::Landscape);
-    return true;
-  };
-  TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& shown) {
+  dialogs.on(QStringLiteral("printerProperties"), [](QDialog& properties) {
+    test_support::Click(properties, "landscape");
+    PressOk(properties);
+  });
+  dialogs.on(PrintSetup, [&](QDialog& shown) {
     EXPECT_EQ(&shown, &dialog) << "the window's one dialog";
     Choose(shown, second);
-    shown.propertiesButton()->click();
-    EXPECT_EQ(shown.printer().printerName(), second);
-    EXPECT_EQ(shown.printer().pageLayout().orientation(), QPageLayout::Landscape);
-    shown.cancelButton()->click();
-  };
+    test_support::Click(shown, "propertiesButton");
+    EXPECT_EQ(dialogs.shown(QStringLiteral("printerProperties")), 1);
+    EXPECT_EQ(PrinterOf(shown).printerName(), second);
+    EXPECT_EQ(PrinterOf(shown).pageLayout().orientation(), QPageLayout::Landscape);
+    PressCancel(shown);
+  });
   PrintEnvelope(&window, doc, {});
 
   EXPECT_EQ(dialog.printer().printerName(), first);
@@ -135,14 +148,15 @@ TEST_F(PrintThroughSpooler, CancelPrintsNothingAndPutsBackPrinterAndProperties) 
   EXPECT_EQ(WaitForNewPdfs(second, secondBefore), QStringList());
 }
 
-TEST_F(PrintThroughSpooler, WithoutTheTestHookTheDialogRunsModally) {
+TEST_F(PrintThroughSpooler, WithoutAHandlerTheDialogRunsModally) {
+  const tovrell::ModalHandlerScope noHandler{tovrell::ModalHandler()};
   const int jobsBefore = CompletedJobCount();
   QString shownTitle;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<TPrintSetupDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr) << "no modal print-setup dialog";
     shownTitle = dialog->windowTitle();
-    dialog->cancelButton()->click();
+    PressCancel(*dialog);
   });
   PrintEnvelope(&window, doc, {});
   EXPECT_EQ(shownTitle, QStringLiteral("Print setup"));
@@ -156,10 +170,10 @@ TEST_F(PrintThroughSpooler, APrinterRefusingJobsGivesTheSpoolersReason) {
     ~Accept() { QProcess::execute(QStringLiteral("cupsaccept"), {queue}); }
   } acceptAgain{second};
 
-  TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
+  dialogs.on(PrintSetup, [&](QDialog& dialog) {
     Choose(dialog, second);
-    dialog.okButton()->click();
-  };
+    PressOk(dialog);
+  });
   try {
     PrintEnvelope(&window, doc, {});
     FAIL() << "a refused job was reported as printed";
@@ -171,24 +185,23 @@ TEST_F(PrintThroughSpooler, APrinterRefusingJobsGivesTheSpoolersReason) {
 
 TEST_F(PrintThroughSpooler, ThePrintButtonPrintsTheWindowsEnvelope) {
   QStringList errors;
-  const TErrorBoxHook previous = SetErrorBoxHook([&](const QString& text) { errors << text; });
+  dialogs.collectErrors(errors);
   {
     TForm1 form;
     form.show();
     form.Document.Blocks = MakeTestDocument().Blocks;
     const QImage expected = RenderEnvelope(form.Document, PrintSurfaceSize, form.MemoLines());
     const QStringList before = PdfsOf(first);
-    TPrintSetupDialog::TestAnswer = [&](TPrintSetupDialog& dialog) {
+    dialogs.on(PrintSetup, [&](QDialog& dialog) {
       EXPECT_EQ(dialog.parent(), &form);
-      dialog.okButton()->click();
-    };
+      PressOk(dialog);
+    });
     QTest::mouseClick(form.SpeedButton(64), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     const QStringList pdfs = WaitForNewPdfs(first, before);
     ASSERT_EQ(pdfs.size(), 1);
     ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, expected, EnvelopeOnPrintableArea(A4FullPage));
   }
-  SetErrorBoxHook(previous);
   EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 

@@ -3,6 +3,8 @@
 
 #include "RegisterFileTypeXdg.h"
 
+#include "FileHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
@@ -71,8 +74,8 @@ TRun RunProgram(const std::vector<std::string>& arguments, const std::vector<std
 
 std::string ReadText(const fs::path& path)
 {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const TBytes bytes = ReadBytes(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 void WriteText(const fs::path& path, std::string_view text)
@@ -193,12 +196,9 @@ class RegisterFileTypeXdg : public testing::Test {
 protected:
   void SetUp() override
   {
-    std::string pattern = (fs::temp_directory_path() / "tovrell-shell-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    Root = pattern;
     // Reachable for the unprivileged user of the read-only cases.
-    fs::permissions(Root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    Scratch = std::make_unique<TTempDir>();
+    Root = Scratch->path();
     Folders = {Root / "home/.local/share", Root / "home/.config"};
     fs::create_directories(Root / "home");
     // A stand-in for the program that exists, so xdg-mime accepts the entry.
@@ -207,13 +207,7 @@ protected:
     fs::copy_file("/bin/true", Program);
   }
 
-  void TearDown() override
-  {
-    for (const auto& entry : fs::recursive_directory_iterator(Root))
-      if (entry.is_directory() && !entry.is_symlink())
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(Root);
-  }
+  void TearDown() override { Scratch.reset(); }
 
   // With the desktop databases refreshed, as the desktop tools read them.
   void Register(const std::string& command)
@@ -239,6 +233,7 @@ protected:
 
   fs::path DesktopEntryPath() const { return Folders.DataHome / "applications" / TovrellDesktopId; }
 
+  std::unique_ptr<TTempDir> Scratch;
   fs::path Root;
   TXdgFolders Folders;
   fs::path Program;
