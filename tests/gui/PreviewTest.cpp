@@ -5,6 +5,7 @@
 
 #include "DocumentFile.h"
 #include "Envelope.h"
+#include "DialogAnswers.h"
 #include "TestFonts.h"
 
 #include <QComboBox>
@@ -149,14 +150,12 @@ TEST_F(PreviewTest, AFaceWithALongNamePickedInTheFontDialogIsWhatThePreviewAndTh
   const QString face = QString::fromLatin1(test_support::LongNamedFace);
   form->FindEditor(4)->setText(QStringLiteral("Mono iiii WWWW"));
   QString sampleFamily;
-  // The dialog runs its own modal loop; this answers it from inside.
-  QTimer::singleShot(0, form.get(), [&] {
-    auto* dialog = qobject_cast<TSkinFontDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    dialog->faceBox()->setEditText(face);
-    dialog->sizeBox()->setValue(16);
-    sampleFamily = QFontInfo(dialog->sample()->font()).family();
-    dialog->accept();
+  test_support::DialogAnswers dialogs;
+  dialogs.on(QStringLiteral("bsSkinFontDialog1"), [&](QDialog& dialog) {
+    test_support::ControlOf<QComboBox>(dialog, "FaceBox")->setEditText(face);
+    test_support::ControlOf<QSpinBox>(dialog, "SizeBox")->setValue(16);
+    sampleFamily = QFontInfo(test_support::ControlOf<QLabel>(dialog, "Sample")->font()).family();
+    test_support::PressOk(dialog);
   });
   click(19);  // Font of block 4
   EXPECT_EQ(sampleFamily, face);

@@ -325,11 +325,7 @@ TEST_F(PrintThroughSpooler, APrintIsOnThePaperThePrinterIsSetUpWith) {
     SCOPED_TRACE("the window's print command");
     const QStringList before = PdfsOf(first);
     QWidget printWindow;  // a print-setup dialog of its own, first used now
-    QTimer::singleShot(0, [] {
-      auto* dialog = qobject_cast<TPrintSetupDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr) << "no modal print-setup dialog";
-      dialog->okButton()->click();
-    });
+    dialogs.on(PrintSetup, [](QDialog& dialog) { PressOk(dialog); });
     PrintEnvelope(&printWindow, doc, {});
     expectPage(WaitForNewPdfs(first, before));
   }
@@ -338,11 +334,9 @@ TEST_F(PrintThroughSpooler, APrintIsOnThePaperThePrinterIsSetUpWith) {
 TEST_F(PrintThroughSpooler, APrinterChosenInTheListBringsItsOwnPaper) {
   const OtherPaper paper(second, OtherPaper::QueueDefault, QStringLiteral("EnvDL"));
   const QStringList before = PdfsOf(second);
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<TPrintSetupDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr) << "no modal print-setup dialog";
-    Choose(*dialog, second);
-    dialog->okButton()->click();
+  dialogs.on(PrintSetup, [&](QDialog& dialog) {
+    Choose(dialog, second);
+    PressOk(dialog);
   });
   PrintEnvelope(&window, doc, {});
   const QStringList pdfs = WaitForNewPdfs(second, before);
