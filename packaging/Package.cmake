@@ -13,17 +13,23 @@ execute_process(COMMAND date -u -R -d "${TOVRELL_RELEASE_DATE} 12:00"
                 OUTPUT_VARIABLE TOVRELL_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
 
-# A Debian package documents itself in /usr/share/doc/<package>: its copyright
-# and its changelog, compressed without a time stamp so that the same sources
-# make the same package.
-set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tovrell)
+# A Debian package documents itself: manual pages for its programs, and in
+# /usr/share/doc/<package> its copyright and changelog. All are compressed
+# without a time stamp, so that the same sources make the same package.
 configure_file(${TOVRELL_PACKAGING_DIR}/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-                   COMMAND gzip -9 -n -f -k ${PROJECT_BINARY_DIR}/packaging/changelog
-                   DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog VERBATIM)
-add_custom_target(tovrell_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+set(compressed)
+foreach(file ${PROJECT_BINARY_DIR}/packaging/changelog ${TOVRELL_PACKAGING_DIR}/tovrell.1
+             ${TOVRELL_PACKAGING_DIR}/tovrell-cli.1)
+  cmake_path(GET file FILENAME name)
+  set(gz ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+  add_custom_command(OUTPUT ${gz} COMMAND gzip -9 -n -c ${file} > ${gz} DEPENDS ${file})
+  list(APPEND compressed ${gz})
+endforeach()
+add_custom_target(tovrell_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz ${TOVRELL_PACKAGING_DIR}/copyright
-        DESTINATION ${doc_dir})
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tovrell)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/tovrell.1.gz ${PROJECT_BINARY_DIR}/packaging/tovrell-cli.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tovrell)

@@ -46,7 +46,8 @@ for file in /usr/bin/tovrell /usr/bin/tovrell-cli $share/applications/tovrell.de
   $share/mime/packages/tovrell.xml $share/metainfo/org.tovrell.tovrell.metainfo.xml \
   $share/thumbnailers/tovrell.thumbnailer $share/icons/hicolor/scalable/apps/tovrell.svg \
   $share/icons/hicolor/scalable/mimetypes/application-x-tovrell-document.svg \
-  $share/doc/tovrell/copyright $share/doc/tovrell/changelog.gz; do
+  $share/doc/tovrell/copyright $share/doc/tovrell/changelog.gz $share/man/man1/tovrell.1.gz \
+  $share/man/man1/tovrell-cli.1.gz; do
   grep -qxF "$file" "$work/contents" || fail "the package lacks $file"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -134,6 +135,10 @@ if [ -n "${TOVRELL_TEST_DISPLAY:-}" ]; then
   sleep 1
   count=$(DISPLAY=$TOVRELL_TEST_DISPLAY xdotool search --onlyvisible --pid "$started" 2>/dev/null | wc -l)
   [ "$count" -eq 1 ] || fail "the program shows $count windows: the document did not open cleanly"
+  # Taskbars show our icon: the window carries it, and its class leads to the entry.
+  properties=$(DISPLAY=$TOVRELL_TEST_DISPLAY xprop -id "$windows" WM_CLASS _NET_WM_ICON | head -n 2)
+  [[ $properties == *'WM_CLASS(STRING) = "tovrell", "Tovrell"'* ]] || fail "window class: $properties"
+  [[ $properties == *'_NET_WM_ICON(CARDINAL) = '* ]] || fail "the window has no icon: $properties"
 fi
 kill "$started"
 started=
