@@ -9,6 +9,7 @@
 # Usage: package-test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
+source "$(dirname "$0")/../common/started-program.sh"
 version=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovrell-package-XXXXXX")
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -114,29 +115,17 @@ appstreamcli validate --no-net --pedantic $share/metainfo/org.tovrell.tovrell.me
 
 # The installed entry, launched as a menu does, opens the document.
 run gio launch $share/applications/tovrell.desktop "$work/letter.tvl" || fail "gio launch"
-for _ in $(seq 100); do
-  for proc in /proc/[0-9]*; do
-    [ "$(readlink "$proc/exe" 2>/dev/null)" = /usr/bin/tovrell ] || continue
-    if tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | grep -qxF "$work/letter.tvl"; then started=${proc#/proc/}; fi
-  done
-  [ -n "$started" ] && break
-  sleep 0.1
-done
+started=$(started_program /usr/bin/tovrell "$work/letter.tvl")
 [ -n "$started" ] || fail "the installed entry did not start /usr/bin/tovrell on the document"
 if [ -n "${TOVRELL_TEST_DISPLAY:-}" ]; then
-  windows=
-  for _ in $(seq 100); do
-    windows=$(DISPLAY=$TOVRELL_TEST_DISPLAY xdotool search --onlyvisible --pid "$started" 2>/dev/null) || true
-    [ -n "$windows" ] && break
-    sleep 0.1
-  done
+  windows=$(visible_windows "$started")
   [ -n "$windows" ] || fail "the program started but showed no window"
   # A document that could not be read would show an error box beside it.
   sleep 1
   count=$(DISPLAY=$TOVRELL_TEST_DISPLAY xdotool search --onlyvisible --pid "$started" 2>/dev/null | wc -l)
   [ "$count" -eq 1 ] || fail "the program shows $count windows: the document did not open cleanly"
   # Taskbars show our icon: the window carries it, and its class leads to the entry.
-  properties=$(DISPLAY=$TOVRELL_TEST_DISPLAY xprop -id "$windows" WM_CLASS _NET_WM_ICON | head -n 2)
+  properties=$(DISPLAY=$TOVRELL_TEST_DISPLAY xprop -id "$(head -n1 <<<"$windows")" WM_CLASS _NET_WM_ICON | head -n 2)
   [[ $properties == *'WM_CLASS(STRING) = "tovrell", "Tovrell"'* ]] || fail "window class: $properties"
   [[ $properties == *'_NET_WM_ICON(CARDINAL) = '* ]] || fail "the window has no icon: $properties"
 fi

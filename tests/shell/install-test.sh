@@ -7,6 +7,7 @@
 # Usage: install-test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+source "$(dirname "$0")/../common/started-program.sh"
 root=$(mktemp -d "${TMPDIR:-/tmp}/tovrell-install-XXXXXX")
 started=
 cleanup() {
@@ -62,22 +63,9 @@ case $icon in *"standard::icon: application-x-tovrell-document"*) ;; *) fail "ic
 # Opening the document, as a double-click does, starts the installed program on it.
 run gio open "$root/letter.tvl" || fail "gio open"
 program=$prefix/bin/tovrell
-for _ in $(seq 100); do
-  for proc in /proc/[0-9]*; do
-    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$program" ] || continue
-    if tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | grep -qxF "$root/letter.tvl"; then started=${proc#/proc/}; fi
-  done
-  [ -n "$started" ] && break
-  sleep 0.1
-done
+started=$(started_program "$program" "$root/letter.tvl")
 [ -n "$started" ] || fail "opening a document did not start $program on it"
 if [ -n "${TOVRELL_TEST_DISPLAY:-}" ]; then
-  window=
-  for _ in $(seq 100); do
-    window=$(DISPLAY=$TOVRELL_TEST_DISPLAY xdotool search --onlyvisible --pid "$started" 2>/dev/null | head -n1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "the program started but showed no window"
+  [ -n "$(visible_windows "$started")" ] || fail "the program started but showed no window"
 fi
 echo "Installed, known to the desktop and started by it: $prefix"
