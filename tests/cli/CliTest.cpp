@@ -6,6 +6,7 @@
 #include "FileSizeLimit.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -205,6 +206,35 @@ TEST_F(Cli, RenderDrawsWhatTheEngineDraws) {
   // And something was drawn besides the outline: the picture's corner.
   const QImage image(path("out.png"));
   EXPECT_EQ(image.pixel(57, 101), qRgb(0, 0, 255));
+}
+
+// A file manager asks for thumbnails of large documents too: one of a
+// 6000 x 4000 picture may cost no more than half again what drawing an empty
+// document costs the same tool. Runs alternate and the fastest of each count,
+// so a busy machine slows both alike.
+TEST_F(Cli, ThumbnailOfALargeDocumentCostsAboutWhatAnEmptyDocumentDoes) {
+  ASSERT_EQ(RunCli({"new", path("empty.tvl")}).exitCode, 0);
+  {
+    TDocument doc;
+    InitialiseDocument(doc, DefaultFontRecord());
+    doc.Picture.Width = 6000;
+    doc.Picture.Height = 4000;
+    doc.Picture.Pixels.assign(doc.Picture.byteCount(), 0x5A);
+    WriteDocumentFile(QFile::encodeName(path("large.tvl")).toStdString(), doc.Blocks, doc.Picture);
+  }
+  const auto seconds = [](const QStringList& args) {
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(RunCli(args).exitCode, 0) << args.join(' ').toStdString();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+  };
+  double thumbnail = 1e9;
+  double render = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    thumbnail = std::min(thumbnail, seconds({"thumbnail", path("large.tvl"), path("large.png"), "256"}));
+    render = std::min(render, seconds({"render", path("empty.tvl"), path("empty.png")}));
+  }
+  EXPECT_LE(thumbnail, 1.5 * render) << "thumbnail " << thumbnail << " s, render " << render << " s";
 }
 
 TEST_F(Cli, BadInputFailsAndWritesNothing) {
