@@ -284,6 +284,9 @@ TEST_F(RegisterFileTypeXdg, DesktopToolsFindTheTypeItsDefaultApplicationAndItsIc
   installed.replace(installed.find(exec), exec.size(), ExecValueOf(DesktopEntryPath()));
   EXPECT_EQ(ReadText(DesktopEntryPath()), installed);
   EXPECT_NE(installed.find("GenericName[ru]="), std::string::npos);
+  // And the user's type is the installed one, icon name and all.
+  EXPECT_EQ(ReadText(Folders.DataHome / "mime/packages/tovrell.xml"),
+            ReadText(fs::path(TOVRELL_PACKAGING_DIR) / "tovrell.xml"));
 }
 
 TEST_F(RegisterFileTypeXdg, SecondRegistrationChangesNoFile)
