@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Cp1251Text.h"
 #include "DocumentFile.h"
+#include "DocumentPreview.h"
 #include "Envelope.h"
 #include "PrintCommands.h"
 
@@ -32,21 +33,43 @@ QSize SurfaceSize(const CommandArguments& args) {
   throw UsageError("--surface must be preview or print, not " + surface.toStdString());
 }
 
-int RenderCommand(const CommandArguments& args) {
-  if (IsPdfPath(args.positionals[1])) return RenderPdfCommand(args);
-  if (args.options.contains(QStringLiteral("--page")))
-    throw UsageError("--page applies to PDF output");
-  const QSize size = SurfaceSize(args);
-  const TDocument doc = LoadDocument(args.positionals[0]);
-  const QImage image = RenderEnvelope(doc, size, MemoLinesFromText(doc.Blocks[BlockCount].Text));
-
-  const QString out = args.positionals[1];
+void WritePng(const QImage& image, const QString& out) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
   if (!writer.write(image)) throw CannotWrite(out, writer.errorString().toStdString());
   WriteOutput(out, png);
+}
+
+int RenderCommand(const CommandArguments& args) {
+  if (IsPdfPath(args.positionals[1])) return RenderPdfCommand(args);
+  if (args.options.contains(QStringLiteral("--page")))
+    throw UsageError("--page applies to PDF output");
+  const QSize size = SurfaceSize(args);
+  const TDocument doc = LoadDocument(args.positionals[0]);
+  WritePng(RenderEnvelope(doc, size, MemoLinesFromText(doc.Blocks[BlockCount].Text)), args.positionals[1]);
+  return 0;
+}
+
+// The largest thumbnail asked for: file managers ask for 1024 at most.
+constexpr int MaxThumbnailSize = 4096;
+
+int ThumbnailCommand(const CommandArguments& args) {
+  bool isNumber = false;
+  const int size = args.positionals[2].toInt(&isNumber);
+  if (!isNumber || size <= 0 || size > MaxThumbnailSize)
+    throw UsageError("SIZE must be a number of pixels from 1 to " + std::to_string(MaxThumbnailSize));
+  // The picture is only ever drawn into its area on the face, so no more of
+  // it is read than that area can show.
+  TDocument doc;
+  TDocumentContents contents =
+      tovrell::ReadDocumentScaledDown(ToPath(args.positionals[0]), PictureArea.width(), PictureArea.height());
+  doc.Blocks = contents.Blocks;
+  doc.Picture = std::move(contents.Picture);
+  doc.PictureLoaded = true;
+  const QImage envelope = RenderEnvelope(doc, PreviewSurfaceSize, MemoLinesFromText(doc.Blocks[BlockCount].Text));
+  WritePng(envelope.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation), args.positionals[1]);
   return 0;
 }
 
@@ -92,6 +115,9 @@ const std::vector<Command>& Commands() {
        "draw the envelope to a PNG image, 597x1100 (preview, the default) or 598x1101 (print), "
        "or to a PDF of the page a print produces (A4 unless --page names another size)",
        RenderCommand, {QStringLiteral("--surface"), QStringLiteral("--page")}, 2},
+      {"thumbnail", "DOC.tvl OUT.png SIZE",
+       "draw the envelope scaled to fit SIZE x SIZE pixels to a PNG image, as file managers show it",
+       ThumbnailCommand, {}, 3},
       {"dump", "DOC.tvl", "print the document as JSON", DumpCommand, {}, 1},
       {"print", "DOC.tvl [--printer NAME]", "print the envelope on one page, on the default printer unless NAME is given",
        PrintCommand, {QStringLiteral("--printer")}, 1},

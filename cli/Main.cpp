@@ -2,11 +2,13 @@
 
 #include "CommandLine.h"
 #include "ExceptionText.h"
+#include "TovrellVersion.h"
 
 #include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -15,7 +17,7 @@ void PrintHelp(std::FILE* out) {
   std::fprintf(out, "Usage: tovrell-cli COMMAND ARGUMENTS\n\nCommands:\n");
   for (const Command& command : Commands())
     std::fprintf(out, "  %s %s\n      %s\n", command.name, command.usage, command.summary);
-  std::fprintf(out, "\n  --help\n      show this text\n");
+  std::fprintf(out, "\n  --help\n      show this text\n  --version\n      show the version\n");
 }
 
 int Fail(const char* text, int code) {
@@ -26,6 +28,10 @@ int Fail(const char* text, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tovrell-cli %s\n", tovrell::Version);
+    return 0;
+  }
   // Text needs fonts, hence a GUI application, but never a display.
   bool platformGiven = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
   for (int i = 1; i < argc; ++i)

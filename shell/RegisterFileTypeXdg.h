@@ -9,15 +9,20 @@
 #include <string>
 #include <string_view>
 
-// The names of the registered type, entry and icon. The files installed
+// The names of the registered type, entry and icons. The files installed
 // system-wide use the same names, so the user's own entries, which point at
 // the executable actually started, take their place.
 inline constexpr std::string_view TovrellMimeType = "application/x-tovrell-document";
 inline constexpr std::string_view TovrellDesktopId = "tovrell.desktop";
 inline constexpr std::string_view TovrellIconName = "tovrell";
+inline constexpr std::string_view TovrellDocumentIconName = "application-x-tovrell-document";
 
-// The program's icon (SVG), built into the library from shell/icons/tovrell.svg.
+// Built into the library from packaging/: the program's icon and the
+// document's (SVG), and the desktop entry with its Exec value left as
+// "@TOVRELL_DESKTOP_EXEC@", which the install step fills in as well.
 extern const std::string_view TovrellIconSvg;
+extern const std::string_view TovrellDocumentIconSvg;
+extern const std::string_view TovrellDesktopEntryTemplate;
 
 struct TXdgFolders {
   std::filesystem::path DataHome;   // $XDG_DATA_HOME, by default ~/.local/share
@@ -51,13 +56,15 @@ private:
 };
 
 // Writes, under `folders`, only the files whose contents change:
-//  - DataHome/icons/hicolor/scalable/apps/tovrell.svg (when `iconFile` is set);
+//  - DataHome/icons/hicolor/scalable/apps/tovrell.svg and
+//    .../mimetypes/application-x-tovrell-document.svg (when `iconFile` is set);
 //  - DataHome/mime/packages/tovrell.xml: the type for *.<extension>, with
 //    `description` as its comment;
-//  - DataHome/applications/tovrell.desktop (when `command` is set): starts
-//    `command` with the document, `verb` as its comment (through the link
+//  - DataHome/applications/tovrell.desktop (when `command` is set): the
+//    installed entry, starting `command` with the document (through the link
 //    DataHome/tovrell/Tovrell when the path holds a percent sign, which
-//    GLib and KIO would refuse in the entry);
+//    GLib and KIO would refuse in the entry). A desktop entry has no place for
+//    a verb of its own: its name and comment stand for `verb`;
 //  - ConfigHome/mimeapps.list: the entry made the type's default application,
 //    everything else in the file kept.
 // The mime and desktop databases are refreshed only after their files changed,

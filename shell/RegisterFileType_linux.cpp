@@ -238,7 +238,7 @@ std::string MimePackage(const std::string& extension, const std::string& descrip
                     "  <mime-type type=\"" + std::string(TovrellMimeType) + "\">\n"
                     "    <comment>" + XmlEscape(description) + "</comment>\n";
   if (withIcon)
-    xml += "    <icon name=\"" + std::string(TovrellIconName) + "\"/>\n";
+    xml += "    <icon name=\"" + std::string(TovrellDocumentIconName) + "\"/>\n";
   xml += "    <glob pattern=\"*." + XmlEscape(extension) + "\"/>\n"
          "  </mime-type>\n"
          "</mime-info>\n";
@@ -272,19 +272,21 @@ fs::path StartablePath(const fs::path& program, const fs::path& dataHome)
   return link;
 }
 
-std::string DesktopEntry(const std::string& verb, const fs::path& program, bool withIcon)
+// The installed entry, naming `program`; without an icon its Icon line goes.
+std::string DesktopEntry(const fs::path& program, bool withIcon)
 {
-  std::string entry = "[Desktop Entry]\n"
-                      "Type=Application\n"
-                      "Name=Tovrell\n";
-  if (!verb.empty())
-    entry += "Comment=" + DesktopEscape(verb) + "\n";
-  entry += "Exec=" + DesktopExecValue(program.string()) + "\n";
-  if (withIcon)
-    entry += "Icon=" + std::string(TovrellIconName) + "\n";
-  entry += "Terminal=false\n"
-           "MimeType=" + std::string(TovrellMimeType) + ";\n"
-           "Categories=Office;\n";
+  constexpr std::string_view execLine = "Exec=@TOVRELL_DESKTOP_EXEC@ %f\n";
+  std::string entry;
+  for (std::size_t start = 0; start < TovrellDesktopEntryTemplate.size();) {
+    auto end = TovrellDesktopEntryTemplate.find('\n', start);
+    end = end == std::string_view::npos ? TovrellDesktopEntryTemplate.size() : end + 1;
+    const std::string_view line = TovrellDesktopEntryTemplate.substr(start, end - start);
+    start = end;
+    if (line == execLine)
+      entry += "Exec=" + DesktopExecValue(program.string()) + "\n";
+    else if (withIcon || !line.starts_with("Icon="))
+      entry += line;
+  }
   return entry;
 }
 
@@ -416,7 +418,7 @@ TXdgFolders XdgFoldersFromEnvironment()
 
 TDatabaseRefresh RegisterFileType(const TXdgFolders& folders, const std::string& extension,
                                   const std::string& description, const std::string& iconFile,
-                                  const std::string& verb, const std::string& command, int /*iconIndex*/,
+                                  const std::string& /*verb*/, const std::string& command, int /*iconIndex*/,
                                   std::chrono::milliseconds helperTimeLimit)
 {
   const bool withIcon = !iconFile.empty();
@@ -437,16 +439,18 @@ TDatabaseRefresh RegisterFileType(const TXdgFolders& folders, const std::string&
     return StartHelpers(helpers, helperTimeLimit);
   };
   try {
-    if (withIcon)
-      WriteFileIfChanged(folders.DataHome / "icons/hicolor/scalable/apps" /
-                             (std::string(TovrellIconName) + ".svg"),
-                         TovrellIconSvg);
+    if (withIcon) {
+      const fs::path icons = folders.DataHome / "icons/hicolor/scalable";
+      WriteFileIfChanged(icons / "apps" / (std::string(TovrellIconName) + ".svg"), TovrellIconSvg);
+      WriteFileIfChanged(icons / "mimetypes" / (std::string(TovrellDocumentIconName) + ".svg"),
+                         TovrellDocumentIconSvg);
+    }
     mimeChanged = WriteFileIfChanged(mimeFolder / "packages/tovrell.xml",
                                      MimePackage(extension, description, withIcon));
     if (!command.empty()) {
       const fs::path program = StartablePath(fs::absolute(command), folders.DataHome);
       entryChanged = WriteFileIfChanged(applicationsFolder / TovrellDesktopId,
-                                        DesktopEntry(verb, program, withIcon));
+                                        DesktopEntry(program, withIcon));
       const fs::path list = folders.ConfigHome / "mimeapps.list";
       const auto current = ReadFile(list);
       if (!current && errno != ENOENT)

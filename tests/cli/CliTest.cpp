@@ -6,6 +6,7 @@
 #include "FileSizeLimit.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,7 +81,60 @@ QImage RenderInProcess(const QString& file, QSize size) {
 TEST_F(Cli, HelpListsTheCommands) {
   const CliRun run = RunCli({"--help"});
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* word : {"new", "render", "dump", "--surface"}) EXPECT_TRUE(run.out.contains(word)) << word;
+  for (const char* word : {"new", "render", "thumbnail", "dump", "--surface", "--version"})
+    EXPECT_TRUE(run.out.contains(word)) << word;
+}
+
+TEST_F(Cli, VersionIsTheProjectsVersion) {
+  const CliRun run = RunCli({"--version"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "tovrell-cli " TOVRELL_VERSION "\n");
+}
+
+TEST_F(Cli, ThumbnailIsTheEnvelopeScaledToFit) {
+  const QString file = writeFilledDocument();
+  const QImage envelope = RenderInProcess(file, PreviewSurfaceSize);
+  for (const int size : {16, 128, 256, 1100}) {
+    SCOPED_TRACE(size);
+    const QString out = path(QStringLiteral("thumbnail-%1.png").arg(size));
+    const CliRun run = RunCli({"thumbnail", file, out, QString::number(size)});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage thumbnail(out);
+    EXPECT_EQ(std::max(thumbnail.width(), thumbnail.height()), size);
+    EXPECT_EQ(thumbnail.convertToFormat(QImage::Format_RGB32),
+              envelope.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  }
+}
+
+// A picture larger than its area on the face is cut down while it is read;
+// what shows of it at thumbnail size is the same.
+TEST_F(Cli, ThumbnailOfALargePictureLooksLikeTheFullDrawing) {
+  TDocument doc;
+  InitialiseDocument(doc, DefaultFontRecord());
+  doc.Picture.Width = 1931;
+  doc.Picture.Height = 2057;
+  for (int y = 0; y < doc.Picture.Height; ++y)
+    for (int x = 0; x < doc.Picture.Width; ++x)
+      doc.Picture.Pixels.insert(doc.Picture.Pixels.end(),
+                                {static_cast<std::uint8_t>(x * 255 / 1930), static_cast<std::uint8_t>(y * 255 / 2056),
+                                 static_cast<std::uint8_t>((x / 300 + y / 300) % 2 * 255)});
+  const QString file = path("large.tvl");
+  WriteDocumentFile(QFile::encodeName(file).toStdString(), doc.Blocks, doc.Picture);
+  const CliRun run = RunCli({"thumbnail", file, path("large.png"), "256"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QImage thumbnail = QImage(path("large.png")).convertToFormat(QImage::Format_RGB32);
+  const QImage expected = RenderInProcess(file, PreviewSurfaceSize)
+                              .scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(thumbnail.size(), expected.size());
+  double difference = 0;
+  for (int y = 0; y < expected.height(); ++y)
+    for (int x = 0; x < expected.width(); ++x) {
+      const QRgb a = thumbnail.pixel(x, y);
+      const QRgb b = expected.pixel(x, y);
+      difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  EXPECT_LT(difference / (3.0 * expected.width() * expected.height()), 4.0);
 }
 
 TEST_F(Cli, NewDocumentDumpsAsTheDefaults) {
@@ -154,6 +208,35 @@ TEST_F(Cli, RenderDrawsWhatTheEngineDraws) {
   EXPECT_EQ(image.pixel(57, 101), qRgb(0, 0, 255));
 }
 
+// A file manager asks for thumbnails of large documents too: one of a
+// 6000 x 4000 picture may cost no more than half again what drawing an empty
+// document costs the same tool. Runs alternate and the fastest of each count,
+// so a busy machine slows both alike.
+TEST_F(Cli, ThumbnailOfALargeDocumentCostsAboutWhatAnEmptyDocumentDoes) {
+  ASSERT_EQ(RunCli({"new", path("empty.tvl")}).exitCode, 0);
+  {
+    TDocument doc;
+    InitialiseDocument(doc, DefaultFontRecord());
+    doc.Picture.Width = 6000;
+    doc.Picture.Height = 4000;
+    doc.Picture.Pixels.assign(doc.Picture.byteCount(), 0x5A);
+    WriteDocumentFile(QFile::encodeName(path("large.tvl")).toStdString(), doc.Blocks, doc.Picture);
+  }
+  const auto seconds = [](const QStringList& args) {
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(RunCli(args).exitCode, 0) << args.join(' ').toStdString();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+  };
+  double thumbnail = 1e9;
+  double render = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    thumbnail = std::min(thumbnail, seconds({"thumbnail", path("large.tvl"), path("large.png"), "256"}));
+    render = std::min(render, seconds({"render", path("empty.tvl"), path("empty.png")}));
+  }
+  EXPECT_LE(thumbnail, 1.5 * render) << "thumbnail " << thumbnail << " s, render " << render << " s";
+}
+
 TEST_F(Cli, BadInputFailsAndWritesNothing) {
   ASSERT_EQ(RunCli({"new", path("good.tvl")}).exitCode, 0);
   QFile good(path("good.tvl"));
@@ -171,6 +254,8 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
   const QString missing = path("missing.tvl");
   const QString truncated = path("truncated.tvl");
   const QString doc = path("good.tvl");
+  const QString pipe = path("pipe.tvl");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
   for (const Case& c : {
            Case{{}, "Usage"},
            Case{{"frobnicate"}, "unknown command"},
@@ -182,6 +267,13 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
            Case{{"render", doc}, "missing argument"},
            Case{{"render", doc, out, "extra"}, "unexpected argument"},
            Case{{"render", doc, path("no/such/folder/out.png")}, "cannot write"},
+           Case{{"thumbnail", missing, out, "128"}, "File not found"},
+           Case{{"thumbnail", truncated, out, "128"}, "Read beyond end of file"},
+           Case{{"thumbnail", pipe, out, "128"}, "File access denied"},
+           Case{{"thumbnail", dir.path(), out, "128"}, "File access denied"},
+           Case{{"thumbnail", doc, out, "0"}, "SIZE"},
+           Case{{"thumbnail", doc, out, "big"}, "SIZE"},
+           Case{{"thumbnail", doc, out}, "missing argument"},
            Case{{"dump", missing}, "File not found"},
            Case{{"dump", truncated}, "Read beyond end of file"},
            // The system's error 5, which is no "File access denied".

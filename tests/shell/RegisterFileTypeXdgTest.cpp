@@ -265,11 +265,23 @@ TEST_F(RegisterFileTypeXdg, DesktopToolsFindTheTypeItsDefaultApplicationAndItsIc
   const std::string type = ReadText(Folders.DataHome / "mime" / (std::string(TovrellMimeType) + ".xml"));
   EXPECT_NE(type.find("<comment>Файл \"Tovrell\"</comment>"), std::string::npos) << type;
   const TRun icon = RunProgram({"gio", "info", "-a", "standard::icon", (Root / "x.tvl").string()}, Environment());
-  EXPECT_NE(icon.Output.find(std::string("standard::icon: ") + std::string(TovrellIconName)),
+  EXPECT_NE(icon.Output.find(std::string("standard::icon: ") + std::string(TovrellDocumentIconName)),
             std::string::npos)
       << icon.Output;
   EXPECT_EQ(ReadText(Folders.DataHome / "icons/hicolor/scalable/apps/tovrell.svg"), TovrellIconSvg);
-  EXPECT_NE(ReadText(DesktopEntryPath()).find("Comment=Открыть в \"Tovrell\"\n"), std::string::npos);
+  EXPECT_EQ(ReadText(Folders.DataHome / "icons/hicolor/scalable/mimetypes/application-x-tovrell-document.svg"),
+            TovrellDocumentIconSvg);
+
+  // The user's entry takes the installed one's place, so it must say all the
+  // installed one says (names, translations, keywords) but for the program.
+  std::string installed(TovrellDesktopEntryTemplate);
+  const std::string exec = "@TOVRELL_DESKTOP_EXEC@ %f";
+  installed.replace(installed.find(exec), exec.size(), ExecValueOf(DesktopEntryPath()));
+  EXPECT_EQ(ReadText(DesktopEntryPath()), installed);
+  EXPECT_NE(installed.find("GenericName[ru]="), std::string::npos);
+  // And the user's type is the installed one, icon name and all.
+  EXPECT_EQ(ReadText(Folders.DataHome / "mime/packages/tovrell.xml"),
+            ReadText(fs::path(TOVRELL_PACKAGING_DIR) / "tovrell.xml"));
 }
 
 TEST_F(RegisterFileTypeXdg, SecondRegistrationChangesNoFile)

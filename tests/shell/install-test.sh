@@ -7,6 +7,7 @@
 # Usage: install-test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+source "$(dirname "$0")/../common/started-program.sh"
 root=$(mktemp -d "${TMPDIR:-/tmp}/tovrell-install-XXXXXX")
 started=
 cleanup() {
@@ -20,22 +21,29 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >"$root/install.log" || { cat "$root/install.log"; fail "cmake --install"; }
 
 share=$prefix/share
-for file in applications/tovrell.desktop mime/packages/tovrell.xml icons/hicolor/scalable/apps/tovrell.svg; do
+for file in applications/tovrell.desktop mime/packages/tovrell.xml icons/hicolor/scalable/apps/tovrell.svg \
+  icons/hicolor/scalable/mimetypes/application-x-tovrell-document.svg thumbnailers/tovrell.thumbnailer \
+  icons/hicolor/48x48/apps/tovrell.png metainfo/org.tovrell.tovrell.metainfo.xml; do
   [ -f "$share/$file" ] || fail "$file not installed"
 done
-if [ -e "$build/app/Tovrell" ]; then
-  [ -x "$prefix/bin/Tovrell" ] || fail "the program is not installed"
+if [ -e "$build/app/tovrell" ]; then
+  for program in tovrell tovrell-cli; do
+    [ -x "$prefix/bin/$program" ] || fail "$program is not installed"
+  done
 fi
 desktop-file-validate "$share/applications/tovrell.desktop" || fail "the desktop entry does not validate"
 
 exec_line() { grep '^Exec=' "$1"; }
-[ "$(exec_line "$share/applications/tovrell.desktop")" = "Exec=$prefix/bin/Tovrell %f" ] ||
+[ "$(exec_line "$share/applications/tovrell.desktop")" = "Exec=$prefix/bin/tovrell %f" ] ||
   fail "the entry does not start the installed program: $(exec_line "$share/applications/tovrell.desktop")"
 DESTDIR="$root/stage" cmake --install "$build" --prefix /opt/tovrell >"$root/install.log" ||
   { cat "$root/install.log"; fail "cmake --install with DESTDIR"; }
 staged=$root/stage/opt/tovrell/share/applications/tovrell.desktop
-[ "$(exec_line "$staged")" = "Exec=/opt/tovrell/bin/Tovrell %f" ] ||
+[ "$(exec_line "$staged")" = "Exec=/opt/tovrell/bin/tovrell %f" ] ||
   fail "the staged entry does not name the program's final place: $(exec_line "$staged")"
+thumbnailer=$root/stage/opt/tovrell/share/thumbnailers/tovrell.thumbnailer
+[ "$(exec_line "$thumbnailer")" = "Exec=/opt/tovrell/bin/tovrell-cli thumbnail %i %o %s" ] ||
+  fail "the staged thumbnailer does not name the tool's final place: $(exec_line "$thumbnailer")"
 
 mkdir -p "$root/home"
 cp "$(dirname "$0")/../fixtures/red-blue-2x1.tvl" "$root/letter.tvl"
@@ -50,27 +58,14 @@ type=$(run xdg-mime query filetype "$root/letter.tvl")
 app=$(run xdg-mime query default application/x-tovrell-document)
 [ "$app" = tovrell.desktop ] || fail "default application: '$app'"
 icon=$(run gio info -a standard::icon "$root/letter.tvl")
-case $icon in *"standard::icon: tovrell"*) ;; *) fail "icon: $icon" ;; esac
+case $icon in *"standard::icon: application-x-tovrell-document"*) ;; *) fail "icon: $icon" ;; esac
 
 # Opening the document, as a double-click does, starts the installed program on it.
 run gio open "$root/letter.tvl" || fail "gio open"
-program=$prefix/bin/Tovrell
-for _ in $(seq 100); do
-  for proc in /proc/[0-9]*; do
-    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$program" ] || continue
-    if tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | grep -qxF "$root/letter.tvl"; then started=${proc#/proc/}; fi
-  done
-  [ -n "$started" ] && break
-  sleep 0.1
-done
+program=$prefix/bin/tovrell
+started=$(started_program "$program" "$root/letter.tvl")
 [ -n "$started" ] || fail "opening a document did not start $program on it"
 if [ -n "${TOVRELL_TEST_DISPLAY:-}" ]; then
-  window=
-  for _ in $(seq 100); do
-    window=$(DISPLAY=$TOVRELL_TEST_DISPLAY xdotool search --onlyvisible --pid "$started" 2>/dev/null | head -n1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "the program started but showed no window"
+  [ -n "$(visible_windows "$started")" ] || fail "the program started but showed no window"
 fi
 echo "Installed, known to the desktop and started by it: $prefix"
