@@ -155,6 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"rle8_on_24.bmp", Failure::Invalid},
         BadCase{"jpeg_compression.bmp", Failure::Invalid},
         BadCase{"palette_too_big.bmp", Failure::Invalid},
+        // Pixel data that breaks its format or points past the palette.
+        BadCase{"rle8_run_past_row.bmp", Failure::Invalid},
+        BadCase{"rle4_run_past_row.bmp", Failure::Invalid},
+        BadCase{"rle8_absolute_past_row.bmp", Failure::Invalid},
+        BadCase{"rle8_absolute_cut.bmp", Failure::Invalid},
+        BadCase{"rle8_past_picture.bmp", Failure::Invalid},
+        BadCase{"rle8_delta_outside.bmp", Failure::Invalid},
+        BadCase{"rle8_no_end.bmp", Failure::Invalid},
+        BadCase{"rle8_index_beyond_palette.bmp", Failure::Invalid},
+        BadCase{"bpp8_index_beyond_palette.bmp", Failure::Invalid},
         // The other kinds the picture dialog offers are no bitmaps.
         BadCase{"icon.ico", Failure::Invalid},
         BadCase{"placeable.wmf", Failure::Invalid},
@@ -318,6 +328,9 @@ TEST(BitmapClaims, AreCheckedBeforeAnythingIsReadOrTakenForThem) {
       {{"square_over_the_limit", bitmapHeaders(30000, 30000, 8)}, "Out of memory"},
       {{"wide_over_the_limit", bitmapHeaders(0x7FFFFFFF, 1, 1)}, "Out of memory"},
       {{"run_length_of_4GB", bitmapHeaders(1, 1, 8, 1, 0xFFFFFFF0)}, "Stream read error"},
+      // 64 megapixels claimed by 300 bytes of runs that never close the picture.
+      {{"run_length_claiming_64_megapixels", bitmapHeaders(8000, 8000, 8, 1, 300) + QByteArray(300, '\x01')},
+       "Bitmap image is not valid"},
   };
   for (const auto& [file, text] : cases)
     EXPECT_EQ(loadWithLittleMemory(writeFile(dir, file)), text) << file.name;
@@ -393,8 +406,10 @@ TEST(BitmapLimits, QtsOwnAllocationLimitDoesNotRefuseAPictureWithinOurs) {
                         Case{1100, 1000, 8, 1}, Case{600, 600, 24, 0}, Case{600, 600, 32, 0}}) {
     const qint64 stride = ((qint64{c.width} * c.bits + 31) / 32) * 4;
     const qint64 data = c.compression ? 2 * c.height + 2 : stride * c.height;
-    const QByteArray bytes = bitmapHeaders(c.width, c.height, c.bits, c.compression, static_cast<quint32>(data)) +
-                             QByteArray(data, '\0');
+    QByteArray bytes = bitmapHeaders(c.width, c.height, c.bits, c.compression, static_cast<quint32>(data)) +
+                       QByteArray(data, '\0');
+    // Run-length data: every row ended, then the end-of-picture mark.
+    if (c.compression) bytes.back() = 1;
     try {
       const TPicture picture = DecodeBitmap(bytes);
       EXPECT_EQ(picture.Width, c.width) << c.bits << " bits";
