@@ -301,4 +301,16 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
   WriteFileAtomically(path, parts);
 }
 
+void WriteOpenFile(TOsFile& file, TParts parts) {
+  WriteParts(file, parts);
+  // A pipe or a terminal cannot be synced; a file behind a redirection can.
+  file.flush(true);
+}
+
+void WriteOpenFile(TOsFile& file, std::string_view bytes) {
+  const std::span<const std::uint8_t> parts[] = {
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}};
+  WriteOpenFile(file, parts);
+}
+
 }  // namespace tovrell
