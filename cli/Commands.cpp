@@ -21,7 +21,7 @@ namespace {
 int NewCommand(const CommandArguments& args) {
   TDocument doc;
   InitialiseDocument(doc, DefaultFontRecord());
-  WriteDocumentFile(ToPath(args.positionals[0]), doc.Blocks, doc.Picture);
+  WriteDocumentOutput(args.positionals[0], doc);
   return 0;
 }
 
@@ -33,14 +33,14 @@ QSize SurfaceSize(const CommandArguments& args) {
 }
 
 int RenderCommand(const CommandArguments& args) {
-  if (IsPdfPath(args.positionals[1])) return RenderPdfCommand(args);
+  if (IsPdfPath(QString::fromLocal8Bit(args.positionals[1]))) return RenderPdfCommand(args);
   if (args.options.contains(QStringLiteral("--page")))
     throw UsageError("--page applies to PDF output");
   const QSize size = SurfaceSize(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
   const QImage image = RenderEnvelope(doc, size, MemoLinesFromText(doc.Blocks[BlockCount].Text));
 
-  const QString out = args.positionals[1];
+  const TFileArgument& out = args.positionals[1];
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
