@@ -199,6 +199,14 @@ TEST(BitmapOpenErrors, NameTheFullPathAndTheSystemsReason) {
   EXPECT_EQ(folder, "Cannot open file \"" + full + "\". Is a directory");
 }
 
+TEST(BitmapOpenErrors, APipeWithoutAWriterIsRefusedAtOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("pipe.bmp"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  EXPECT_EQ(openError(path), "Cannot open file \"" + path.toStdString() + "\". No program is writing to the pipe");
+}
+
 TEST(BitmapOpenErrors, UnreadableFileGivesThePermissionReason) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
