@@ -36,6 +36,8 @@ class TOsFile {
   // An existing file, for writing over its contents; nothing is cut off. A
   // named pipe that nobody reads is refused at once.
   static TOsFile OpenForWriting(const std::filesystem::path& path);
+  // Takes over an open handle; `path` names it in errors.
+  static TOsFile Adopt(THandle handle, const std::filesystem::path& path) { return TOsFile(handle, path); }
   // The process's standard input (0) or output (1), as a file of its own.
   static TOsFile StandardStream(int which);
   // Creates `path`, which must not exist yet; nullopt when it does. A private
