@@ -5,6 +5,8 @@
 #include "Errors.h"
 #include "TestFiles.h"
 
+#include "Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -202,6 +204,7 @@ TEST(DocumentFileErrors, PermissionsAsAnUnprivilegedUser) {
 // and memory that cannot be had is reported as such: a file on disk and the
 // same file through a pipe end the same way.
 TEST(DocumentFileErrors, MemoryFollowsTheBytesThatArrive) {
+  if (test_support::AddressSanitizerBuild) GTEST_SKIP() << "a fixed address-space limit stops a sanitized program";
   TTempDir dir;
   const THelper helper;
   TBytes head = ReadBytes(Fixture("red-blue-2x1.tvl"));
