@@ -157,19 +157,30 @@ bool IsPipe(const fs::path& path) {
 }
 
 // How long a named pipe may take to get its writer. A writer already waiting
-// in its own open() is woken by ours and needs only to be scheduled; nobody
-// is worth waiting longer for.
+// in its own open() is woken by ours and needs only to be scheduled.
 constexpr int WriterGraceMilliseconds = 500;
 
-// A pipe that has a writer is read as a stream, however slowly its bytes come.
+// Whether a pipe that holds no data has a writer, without taking anything
+// from it: copying (tee) from a pipe without writers finds its end, from one
+// whose writer has sent nothing yet it would have to wait.
+bool HasWriter(int fd) {
+  int probe[2];
+  if (::pipe2(probe, O_NONBLOCK | O_CLOEXEC) != 0) return true;
+  const ssize_t copied = ::tee(fd, probe[1], 1, SPLICE_F_NONBLOCK);
+  const int error = errno;
+  ::close(probe[0]);
+  ::close(probe[1]);
+  return copied != 0 && (copied > 0 || error == EAGAIN);
+}
+
+// A pipe that has a writer is read as a stream, however slowly its bytes
+// come; one that has none is refused.
 void WaitForWriter(int fd) {
   pollfd poll{fd, POLLIN, 0};
-  for (;;) {
-    const int ready = ::poll(&poll, 1, WriterGraceMilliseconds);
-    if (ready > 0) return;
-    if (ready == 0) throw EInOutError(TIoError::PipeWithoutWriter);
+  int ready;
+  while ((ready = ::poll(&poll, 1, WriterGraceMilliseconds)) < 0)
     if (errno != EINTR) FailWithLastOsError({});
-  }
+  if (ready == 0 && !HasWriter(fd)) throw EInOutError(TIoError::PipeWithoutWriter);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +175,16 @@ TEST_F(HostileFiles, APipeWithAProgramAtTheOtherEndIsAStream) {
   writer.join();
   EXPECT_EQ(dump.exitCode, 0) << dump.err;
   EXPECT_NE(dump.out.find("\"Hostile\""), std::string::npos);
+
+  // A writer that takes its time before the first byte is still a writer.
+  std::thread slowWriter([&] {
+    std::ofstream out(in, std::ios::binary);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    out << documentBytes;
+  });
+  const CliRun slowDump = cli({"dump", in});
+  slowWriter.join();
+  EXPECT_EQ(slowDump.exitCode, 0) << slowDump.err;
 
   const fs::path out = fifo("out.tvl");
   std::string received;
