@@ -238,8 +238,9 @@ TEST(BitmapLimits, RefusesAPictureTooLargeToHold) {
 QByteArray bitmapHeaders(qint32 width, qint32 height, quint16 bits, quint32 compression = 0,
                          quint32 imageSize = 0) {
   QByteArray b;
+  // Fields wider than four bytes are zero beyond their low four.
   auto put = [&b](quint32 v, int size) {
-    for (int i = 0; i < size; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < size; ++i) b.append(static_cast<char>(i < 4 ? (v >> (8 * i)) & 0xFF : 0));
   };
   const int colours = bits <= 8 ? 1 << bits : 0;
   b.append("BM");

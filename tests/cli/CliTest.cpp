@@ -245,7 +245,7 @@ TEST_F(Cli, EveryOutputGetsTheModeOfANewFile) {
 }
 
 TEST_F(Cli, RunningOutOfMemoryIsReportedAsSuch) {
-  if (test_support::AddressSanitizerBuild) GTEST_SKIP() << "a fixed address-space limit stops a sanitized program";
+  if (test_support::SanitizerBuild) GTEST_SKIP() << "a fixed address-space limit stops a sanitized program";
   // A document whose picture is all there, and too large for the memory the
   // program is given.
   ASSERT_EQ(RunCli({"new", path("small.tvl")}).exitCode, 0);
