@@ -3,59 +3,85 @@
 #include "DocumentFile.h"
 #include "Errors.h"
 #include "FileWriter.h"
-
+#include "OsFile.h"
 
 #include <string_view>
+#include <utility>
 
-CommandArguments ParseArguments(const QStringList& args, const QStringList& knownOptions,
+CommandArguments ParseArguments(const std::vector<std::string>& args, const QStringList& knownOptions,
                                 int positionalCount) {
   CommandArguments parsed;
   bool optionsEnded = false;  // after "--" everything is a path, whatever it looks like
-  for (int i = 0; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    if (!optionsEnded && arg == QLatin1String("--")) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!optionsEnded && arg == "--") {
       optionsEnded = true;
       continue;
     }
-    if (optionsEnded || !arg.startsWith(QLatin1String("--"))) {
-      parsed.positionals << arg;
+    if (optionsEnded || !arg.starts_with("--")) {
+      parsed.positionals.push_back(arg);
       continue;
     }
-    QString name = arg;
-    QString value;
-    const qsizetype eq = arg.indexOf(QLatin1Char('='));
-    if (eq >= 0) {
-      name = arg.left(eq);
-      value = arg.mid(eq + 1);
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    if (!knownOptions.contains(QString::fromStdString(name))) throw UsageError("unknown option " + name);
+    std::string value;
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
     } else {
-      if (!knownOptions.contains(name)) throw UsageError("unknown option " + name.toStdString());
-      if (i + 1 >= args.size()) throw UsageError("option " + name.toStdString() + " needs a value");
+      if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
       value = args[++i];
     }
-    if (!knownOptions.contains(name)) throw UsageError("unknown option " + name.toStdString());
-    parsed.options.insert(name, value);
+    parsed.options.insert(QString::fromStdString(name), QString::fromLocal8Bit(value));
   }
-  if (parsed.positionals.size() < positionalCount) throw UsageError("missing argument");
-  if (parsed.positionals.size() > positionalCount)
-    throw UsageError("unexpected argument " + parsed.positionals[positionalCount].toStdString());
+  const auto count = static_cast<std::size_t>(positionalCount);
+  if (parsed.positionals.size() < count) throw UsageError("missing argument");
+  if (parsed.positionals.size() > count) throw UsageError("unexpected argument " + parsed.positionals[count]);
   return parsed;
 }
 
-std::runtime_error CannotWrite(const QString& path, const std::string& reason) {
-  return std::runtime_error("cannot write " + path.toStdString() + ": " + reason);
+namespace {
+
+constexpr std::string_view StandardStream = "-";
+
+}  // namespace
+
+std::runtime_error CannotWrite(const TFileArgument& path, const std::string& reason) {
+  return std::runtime_error("cannot write " + path + ": " + reason);
 }
 
-void WriteOutput(const QString& path, const QByteArray& bytes) {
+void WriteOutput(const TFileArgument& path, const QByteArray& bytes) {
+  const std::string_view contents(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   try {
-    tovrell::WriteFileAtomically(ToPath(path), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (path == StandardStream) {
+      tovrell::TOsFile out = tovrell::TOsFile::StandardStream(1);
+      tovrell::WriteOpenFile(out, contents);
+      out.close();
+    } else {
+      tovrell::WriteFileAtomically(path, contents);
+    }
   } catch (const EInOutError& e) {
     throw CannotWrite(path, e.what());
   }
 }
 
-TDocument LoadDocument(const QString& path) {
+void WriteDocumentOutput(const TFileArgument& path, const TDocument& doc) {
+  if (path != StandardStream) return WriteDocumentFile(path, doc.Blocks, doc.Picture);
+  tovrell::TOsFile out = tovrell::TOsFile::StandardStream(1);
+  WriteDocumentFile(out, doc.Blocks, doc.Picture);
+  out.close();
+}
+
+TDocument LoadDocument(const TFileArgument& path) {
   TDocument doc;
-  ReadDocument(ToPath(path), doc);
+  if (path == StandardStream) {
+    tovrell::TOsFile in = tovrell::TOsFile::StandardStream(0);
+    TDocumentContents contents = ReadDocumentFile(in);
+    doc.Blocks = contents.Blocks;
+    doc.Picture = std::move(contents.Picture);
+  } else {
+    ReadDocument(path, doc);
+  }
   doc.PictureLoaded = true;
   return doc;
 }

@@ -4,7 +4,6 @@
 // document is loaded from a path given on the command line.
 
 #include "Document.h"
-#include "OsPath.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -23,30 +22,35 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// A file named on the command line: the bytes the user gave, which on Linux
+// are the file's name whatever the locale makes of them. "-" stands for the
+// standard input or output.
+using TFileArgument = std::string;
+
 struct CommandArguments {
-  QStringList positionals;
+  std::vector<TFileArgument> positionals;
   QHash<QString, QString> options;  // "--surface" -> "print"
 };
 
-// Splits `args`; every option takes a value ("--name value" or "--name=value")
-// and must be one of `knownOptions`; "--" ends the options. Requires exactly
-// `positionalCount` positionals.
-CommandArguments ParseArguments(const QStringList& args, const QStringList& knownOptions,
+// Splits `args` (the command line's own bytes); every option takes a value
+// ("--name value" or "--name=value") and must be one of `knownOptions`; "--"
+// ends the options. Requires exactly `positionalCount` positionals.
+CommandArguments ParseArguments(const std::vector<std::string>& args, const QStringList& knownOptions,
                                 int positionalCount);
 
-// Every command names its files' paths the way the window does.
-using tovrell::ToPath;
-
 // The error of an output that could not be written: "cannot write PATH: reason".
-std::runtime_error CannotWrite(const QString& path, const std::string& reason);
+std::runtime_error CannotWrite(const TFileArgument& path, const std::string& reason);
 
 // Writes a command's output file through the program's one file writer: the
 // file is complete or as it was before. Throws CannotWrite's error.
-void WriteOutput(const QString& path, const QByteArray& bytes);
+void WriteOutput(const TFileArgument& path, const QByteArray& bytes);
+
+// Writes a document to `path`, as the window saves one.
+void WriteDocumentOutput(const TFileArgument& path, const TDocument& doc);
 
 // Reads the document at `path` as the window opens one: the picture counts as
 // loaded from then on.
-TDocument LoadDocument(const QString& path);
+TDocument LoadDocument(const TFileArgument& path);
 
 struct Command {
   const char* name;

@@ -22,7 +22,7 @@ namespace {
 int NewCommand(const CommandArguments& args) {
   TDocument doc;
   InitialiseDocument(doc, DefaultFontRecord());
-  WriteDocumentFile(ToPath(args.positionals[0]), doc.Blocks, doc.Picture);
+  WriteDocumentOutput(args.positionals[0], doc);
   return 0;
 }
 
@@ -33,7 +33,7 @@ QSize SurfaceSize(const CommandArguments& args) {
   throw UsageError("--surface must be preview or print, not " + surface.toStdString());
 }
 
-void WritePng(const QImage& image, const QString& out) {
+void WritePng(const QImage& image, const TFileArgument& out) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
@@ -43,7 +43,7 @@ void WritePng(const QImage& image, const QString& out) {
 }
 
 int RenderCommand(const CommandArguments& args) {
-  if (IsPdfPath(args.positionals[1])) return RenderPdfCommand(args);
+  if (IsPdfPath(QString::fromLocal8Bit(args.positionals[1]))) return RenderPdfCommand(args);
   if (args.options.contains(QStringLiteral("--page")))
     throw UsageError("--page applies to PDF output");
   const QSize size = SurfaceSize(args);
@@ -57,14 +57,14 @@ constexpr int MaxThumbnailSize = 4096;
 
 int ThumbnailCommand(const CommandArguments& args) {
   bool isNumber = false;
-  const int size = args.positionals[2].toInt(&isNumber);
+  const int size = QString::fromLocal8Bit(args.positionals[2]).toInt(&isNumber);
   if (!isNumber || size <= 0 || size > MaxThumbnailSize)
     throw UsageError("SIZE must be a number of pixels from 1 to " + std::to_string(MaxThumbnailSize));
   // The picture is only ever drawn into its area on the face, so no more of
   // it is read than that area can show.
   TDocument doc;
   TDocumentContents contents =
-      tovrell::ReadDocumentScaledDown(ToPath(args.positionals[0]), PictureArea.width(), PictureArea.height());
+      tovrell::ReadDocumentScaledDown(std::filesystem::path(args.positionals[0]), PictureArea.width(), PictureArea.height());
   doc.Blocks = contents.Blocks;
   doc.Picture = std::move(contents.Picture);
   doc.PictureLoaded = true;

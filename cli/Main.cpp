@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,19 +46,22 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
 
-  const QStringList args = app.arguments().mid(1);
-  if (args.isEmpty()) {
+  // The arguments as the system gave them (Qt has taken its own out): file
+  // names are bytes, which decoding by the locale could alter.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
     PrintHelp(stderr);
     return 2;
   }
-  if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+  if (args[0] == "--help" || args[0] == "-h") {
     PrintHelp(stdout);
     return 0;
   }
   for (const Command& command : Commands()) {
-    if (args[0] != QLatin1String(command.name)) continue;
+    if (args[0] != command.name) continue;
     try {
-      const CommandArguments parsed = ParseArguments(args.mid(1), command.options, command.positionalCount);
+      const CommandArguments parsed =
+          ParseArguments({args.begin() + 1, args.end()}, command.options, command.positionalCount);
       return command.run(parsed);
     } catch (const UsageError& e) {
       std::fprintf(stderr, "tovrell-cli: %s\nUsage: tovrell-cli %s %s\n", e.what(), command.name, command.usage);
@@ -65,5 +70,5 @@ int main(int argc, char** argv) {
       return Fail(tovrell::ExceptionText(std::current_exception()).c_str(), 1);
     }
   }
-  return Fail(("unknown command " + args[0].toStdString() + " (see --help)").c_str(), 2);
+  return Fail(("unknown command " + args[0] + " (see --help)").c_str(), 2);
 }

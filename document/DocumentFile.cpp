@@ -45,6 +45,10 @@ std::size_t ReadPixels(tovrell::TOsFile& file, std::vector<std::uint8_t>& pixels
 
 TDocumentContents ReadDocumentFile(const fs::path& path) {
   tovrell::TOsFile file = tovrell::TOsFile::OpenForReading(path);
+  return ReadDocumentFile(file);
+}
+
+TDocumentContents ReadDocumentFile(tovrell::TOsFile& file) {
   const std::optional<std::uint64_t> length = file.diskSize();
 
   tovrell::THeadBytes headBytes;
@@ -72,8 +76,21 @@ void ReadDocument(const fs::path& path, TDocument& doc) {
   doc.Picture = std::move(contents.Picture);
 }
 
-void WriteDocumentFile(const fs::path& path, const TBlocks& blocks, const TPicture& picture) {
+namespace {
+
+template <class Write>
+void WriteDocumentBytes(const TBlocks& blocks, const TPicture& picture, Write write) {
   const tovrell::THeadBytes head = tovrell::EncodeDocumentHead(blocks, picture);
   const std::span<const std::uint8_t> parts[] = {head, picture.Pixels};
-  tovrell::WriteFileAtomically(path, parts);
+  write(std::span<const std::span<const std::uint8_t>>(parts));
+}
+
+}  // namespace
+
+void WriteDocumentFile(const fs::path& path, const TBlocks& blocks, const TPicture& picture) {
+  WriteDocumentBytes(blocks, picture, [&](auto parts) { tovrell::WriteFileAtomically(path, parts); });
+}
+
+void WriteDocumentFile(tovrell::TOsFile& file, const TBlocks& blocks, const TPicture& picture) {
+  WriteDocumentBytes(blocks, picture, [&](auto parts) { tovrell::WriteOpenFile(file, parts); });
 }

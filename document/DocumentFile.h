@@ -5,12 +5,15 @@
 
 #include "Document.h"
 #include "DocumentCodec.h"
+#include "OsFile.h"
 
 #include <filesystem>
 
 // Reads and checks the whole file. Throws EInOutError with the program's
 // text, EOutOfMemory when the picture's memory cannot be had.
 TDocumentContents ReadDocumentFile(const std::filesystem::path& path);
+// The same from a file that is already open (standard input, say), read to its end.
+TDocumentContents ReadDocumentFile(tovrell::TOsFile& file);
 
 // Reads `path` into doc.Blocks and doc.Picture, or throws and leaves `doc`
 // exactly as it was.
@@ -19,3 +22,5 @@ void ReadDocument(const std::filesystem::path& path, TDocument& doc);
 // Writes the blocks and picture. On failure throws EInOutError and leaves any
 // former file at `path` untouched.
 void WriteDocumentFile(const std::filesystem::path& path, const TBlocks& blocks, const TPicture& picture);
+// The same to a file that is already open (standard output, say), as it stands.
+void WriteDocumentFile(tovrell::TOsFile& file, const TBlocks& blocks, const TPicture& picture);

@@ -46,6 +46,8 @@ std::string IoErrorText(TIoError kind, int osError) {
     case TIoError::DiskFull: return "Disk full";
     case TIoError::InvalidPictureSize: return "Invalid picture size";
     case TIoError::DataAfterPicture: return "Unexpected data after picture";
+    case TIoError::PipeWithoutWriter: return "No program is writing to the pipe";
+    case TIoError::PipeWithoutReader: return "No program is reading from the pipe";
     case TIoError::OsError: break;
   }
   return OsErrorText(osError);

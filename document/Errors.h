@@ -19,6 +19,10 @@ enum class TIoError {
   DiskFull = 101,
   InvalidPictureSize = 1000,
   DataAfterPicture = 1001,
+  // A named pipe that no program has open at the other end: waiting for one
+  // could last forever.
+  PipeWithoutWriter = 1002,
+  PipeWithoutReader = 1003,
   OsError = -1,
 };
 

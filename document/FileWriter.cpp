@@ -4,6 +4,7 @@
 #include "OsFile.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -28,16 +30,28 @@ namespace {
 
 using TParts = std::span<const std::span<const std::uint8_t>>;
 
-// A name for a temporary file beside `target`. The target's name is kept in
-// it (shortened) so a leftover after a crash says where it came from.
+// Temporary files are named "<target>.tovrell-<process>-<random>": the
+// target's name (shortened) says where a leftover came from, the process
+// whether the save that made it can still be running.
+constexpr std::string_view TemporaryMark = ".tovrell-";
+
+unsigned long ProcessId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(::getpid());
+#endif
+}
+
 fs::path TemporaryNameFor(const fs::path& target, unsigned attempt) {
   static std::atomic<unsigned long long> counter{0};
   thread_local std::mt19937_64 random{
       std::random_device{}() ^
       static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count())};
   const unsigned long long value = random() ^ (++counter * 0x9E3779B97F4A7C15ull) ^ attempt;
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".tovrell-%012llx", value & 0xFFFFFFFFFFFFull);
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, "%.*s%lu-%012llx", static_cast<int>(TemporaryMark.size()),
+                TemporaryMark.data(), ProcessId(), value & 0xFFFFFFFFFFFFull);
   auto name = target.filename().native();
   if (name.size() > 100) name.resize(100);
   fs::path temp = target.parent_path() / fs::path(name);
@@ -197,6 +211,60 @@ void ReplaceTarget(const fs::path& temp, const TTarget& target) {
 
 void RemoveQuietly(const fs::path& path) { ::unlink(path.c_str()); }
 
+// The process a temporary file's name names, when the name is one of ours.
+std::optional<pid_t> MakerOf(const std::string& name) {
+  const std::size_t mark = name.rfind(TemporaryMark);
+  if (mark == std::string::npos) return std::nullopt;
+  const std::string_view rest = std::string_view(name).substr(mark + TemporaryMark.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 12) return std::nullopt;
+  pid_t pid = 0;
+  for (const char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9' || pid > 99999999) return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  for (const char c : rest.substr(dash + 1))
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  return pid;
+}
+
+// A save that was killed before it could tidy up leaves its temporary file
+// behind; the next save into the folder removes those of ours whose process
+// is gone. Only the user's own files, and only plain files, are touched.
+void RemoveLeftovers(const fs::path& target) {
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const std::optional<pid_t> maker = MakerOf(entry->path().filename().native());
+    if (!maker || (::kill(*maker, 0) == 0 || errno != ESRCH)) continue;
+    struct stat st {};
+    if (::lstat(entry->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      ::unlink(entry->path().c_str());
+  }
+}
+
+// A file in the target's folder that has no name yet (O_TMPFILE), where the
+// file system offers them: a save killed while writing it leaves nothing.
+std::optional<TOsFile> CreateAnonymous(const fs::path& target, bool privateMode) {
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  // Naming it later goes through /proc, without which it could never be named.
+  if (::access("/proc/self/fd", X_OK) != 0) return std::nullopt;
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, privateMode ? 0600 : 0666);
+  if (fd < 0) return std::nullopt;
+  return TOsFile::Adopt(fd, target);
+}
+
+// Gives an anonymous file a name beside `target`, once it is complete.
+fs::path NameAnonymous(const TOsFile& file, const fs::path& target) {
+  const std::string self = "/proc/self/fd/" + std::to_string(file.handle());
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = TemporaryNameFor(target, attempt);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) return candidate;
+    if (errno != EEXIST) FailWithLastOsError(candidate);
+  }
+  throw EInOutError(TIoError::AccessDenied, EEXIST);
+}
+
 // Makes the rename itself durable; a folder that refuses is no reason to fail
 // a save whose data is already on disk.
 void SyncFolder(const fs::path& target) {
@@ -213,10 +281,17 @@ void SyncFolder(const fs::path& target) {
 class TTemporaryFile {
  public:
   explicit TTemporaryFile(const TTarget& target) {
+#ifndef _WIN32
+    RemoveLeftovers(target.Path);
+    // Private until it has the former file's mode, which may be stricter
+    // than the umask's.
+    if (auto file = CreateAnonymous(target.Path, target.Exists)) {
+      File = std::move(*file);
+      return;
+    }
+#endif
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
       fs::path candidate = TemporaryNameFor(target.Path, attempt);
-      // Private until it has the former file's mode, which may be stricter
-      // than the umask's.
       if (auto file = TOsFile::CreateNew(candidate, target.Exists)) {
         File = std::move(*file);
         Path = std::move(candidate);
@@ -234,11 +309,21 @@ class TTemporaryFile {
   ~TTemporaryFile() {
     if (Committed) return;
     File = TOsFile();
-    RemoveQuietly(Path);
+    if (!Path.empty()) RemoveQuietly(Path);
+  }
+
+  // Completes the file and gives it the name the replacement takes it from.
+  void close(const TTarget& target) {
+#ifndef _WIN32
+    if (Path.empty()) Path = NameAnonymous(File, target.Path);
+#else
+    (void)target;
+#endif
+    File.close();
   }
 
   TOsFile File;
-  fs::path Path;
+  fs::path Path;  // empty while the file has no name
   bool Committed = false;
 };
 
@@ -283,7 +368,7 @@ void WriteFileAtomically(const fs::path& path, TParts parts) {
   AdoptPermissions(temp->File, target);
   WriteParts(temp->File, parts);
   temp->File.flush(false);
-  temp->File.close();
+  temp->close(target);
   try {
     ReplaceTarget(temp->Path, target);
   } catch (const EInOutError& error) {
@@ -299,6 +384,18 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
   const std::span<const std::uint8_t> parts[] = {
       {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}};
   WriteFileAtomically(path, parts);
+}
+
+void WriteOpenFile(TOsFile& file, TParts parts) {
+  WriteParts(file, parts);
+  // A pipe or a terminal cannot be synced; a file behind a redirection can.
+  file.flush(true);
+}
+
+void WriteOpenFile(TOsFile& file, std::string_view bytes) {
+  const std::span<const std::uint8_t> parts[] = {
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}};
+  WriteOpenFile(file, parts);
 }
 
 }  // namespace tovrell

@@ -24,4 +24,10 @@ void WriteFileAtomically(const std::filesystem::path& path,
                          std::span<const std::span<const std::uint8_t>> parts);
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+class TOsFile;
+// Writes to a file that is already open (standard output, say) where it
+// stands, and flushes it as far as it can be.
+void WriteOpenFile(TOsFile& file, std::span<const std::span<const std::uint8_t>> parts);
+void WriteOpenFile(TOsFile& file, std::string_view bytes);
+
 }  // namespace tovrell

@@ -9,6 +9,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -57,6 +58,15 @@ TOsFile TOsFile::OpenForWriting(const fs::path& path) {
                path);
   if (!file.isOpen()) FailWithLastOsError(path);
   return file;
+}
+
+TOsFile TOsFile::StandardStream(int which) {
+  const HANDLE standard = GetStdHandle(which == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS))
+    FailWithLastOsError({});
+  return TOsFile(copy, "-");
 }
 
 std::optional<TOsFile> TOsFile::CreateNew(const fs::path& path, bool) {
@@ -141,6 +151,38 @@ bool FolderExists(const fs::path& path) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsPipe(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// How long a named pipe may take to get its writer. A writer already waiting
+// in its own open() is woken by ours and needs only to be scheduled.
+constexpr int WriterGraceMilliseconds = 500;
+
+// Whether a pipe that holds no data has a writer, without taking anything
+// from it: copying (tee) from a pipe without writers finds its end, from one
+// whose writer has sent nothing yet it would have to wait.
+bool HasWriter(int fd) {
+  int probe[2];
+  if (::pipe2(probe, O_NONBLOCK | O_CLOEXEC) != 0) return true;
+  const ssize_t copied = ::tee(fd, probe[1], 1, SPLICE_F_NONBLOCK);
+  const int error = errno;
+  ::close(probe[0]);
+  ::close(probe[1]);
+  return copied != 0 && (copied > 0 || error == EAGAIN);
+}
+
+// A pipe that has a writer is read as a stream, however slowly its bytes
+// come; one that has none is refused.
+void WaitForWriter(int fd) {
+  pollfd poll{fd, POLLIN, 0};
+  int ready;
+  while ((ready = ::poll(&poll, 1, WriterGraceMilliseconds)) < 0)
+    if (errno != EINTR) FailWithLastOsError({});
+  if (ready == 0 && !HasWriter(fd)) throw EInOutError(TIoError::PipeWithoutWriter);
+}
+
 }  // namespace
 
 void FailWithOsError(int error, const fs::path& path) {
@@ -169,19 +211,41 @@ void FailWithOsError(int error, const fs::path& path) {
 void FailWithLastOsError(const fs::path& path) { FailWithOsError(errno, path); }
 
 TOsFile TOsFile::OpenForReading(const fs::path& path) {
-  TOsFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC), path);
+  // Never waits in open() for a pipe's other end; the wait, if any, is
+  // bounded below.
+  TOsFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), path);
   if (!file.isOpen()) FailWithLastOsError(path);
   struct stat st {};
   if (::fstat(file.handle_, &st) != 0) FailWithLastOsError(path);
   // A folder opens for reading here but is no document.
   if (S_ISDIR(st.st_mode)) throw EInOutError(TIoError::AccessDenied, EISDIR);
+  if (S_ISFIFO(st.st_mode)) WaitForWriter(file.handle_);
+  file.makeBlocking();
   return file;
 }
 
 TOsFile TOsFile::OpenForWriting(const fs::path& path) {
-  TOsFile file(::open(path.c_str(), O_WRONLY | O_CLOEXEC), path);
-  if (!file.isOpen()) FailWithLastOsError(path);
+  // A named pipe nobody reads refuses a non-blocking open at once instead of
+  // holding the program until a reader comes.
+  TOsFile file(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), path);
+  if (!file.isOpen()) {
+    const int error = errno;
+    if (error == ENXIO && IsPipe(path)) throw EInOutError(TIoError::PipeWithoutReader, error);
+    FailWithOsError(error, path);
+  }
+  file.makeBlocking();
   return file;
+}
+
+TOsFile TOsFile::StandardStream(int which) {
+  TOsFile file(::fcntl(which, F_DUPFD_CLOEXEC, 0), "-");
+  if (!file.isOpen()) FailWithLastOsError({});
+  return file;
+}
+
+void TOsFile::makeBlocking() {
+  const int flags = ::fcntl(handle_, F_GETFL);
+  if (flags < 0 || ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK) != 0) FailWithLastOsError(path_);
 }
 
 std::optional<TOsFile> TOsFile::CreateNew(const fs::path& path, bool privateMode) {

@@ -30,10 +30,16 @@ class TOsFile {
   TOsFile& operator=(const TOsFile&) = delete;
   ~TOsFile();
 
-  // A folder is refused as "File access denied".
+  // A folder is refused as "File access denied". A named pipe that gets no
+  // writer at once is refused; one with a writer is read as a stream.
   static TOsFile OpenForReading(const std::filesystem::path& path);
-  // An existing file, for writing over its contents; nothing is cut off.
+  // An existing file, for writing over its contents; nothing is cut off. A
+  // named pipe that nobody reads is refused at once.
   static TOsFile OpenForWriting(const std::filesystem::path& path);
+  // Takes over an open handle; `path` names it in errors.
+  static TOsFile Adopt(THandle handle, const std::filesystem::path& path) { return TOsFile(handle, path); }
+  // The process's standard input (0) or output (1), as a file of its own.
+  static TOsFile StandardStream(int which);
   // Creates `path`, which must not exist yet; nullopt when it does. A private
   // file is readable by its owner only, otherwise the umask decides.
   static std::optional<TOsFile> CreateNew(const std::filesystem::path& path, bool privateMode);
@@ -55,6 +61,9 @@ class TOsFile {
 
  private:
   TOsFile(THandle handle, std::filesystem::path path);
+#ifndef _WIN32
+  void makeBlocking();
+#endif
 
   THandle handle_ = Closed;
   std::filesystem::path path_;

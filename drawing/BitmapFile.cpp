@@ -1,8 +1,10 @@
 #include "BitmapFile.h"
 
+#include "OsFile.h"
+#include "OsPath.h"
+
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -40,8 +42,8 @@ const char* const InvalidBitmap = "Bitmap image is not valid";
 class FileBytes {
 public:
   explicit FileBytes(QByteArray bytes) : bytes_(std::move(bytes)) {}
-  explicit FileBytes(QFile& file) : file_(&file) {
-    if (!file.isSequential()) size_ = file.size();
+  explicit FileBytes(tovrell::TOsFile& file) : file_(&file) {
+    if (const auto size = file.diskSize()) size_ = static_cast<qint64>(std::min<std::uint64_t>(*size, INT64_MAX));
   }
 
   const QByteArray& bytes() const { return bytes_; }
@@ -56,10 +58,14 @@ public:
       // A stream's buffer no more than doubles before its bytes have come.
       const qint64 step = size_ ? end - held : std::min(end - held, std::max(held, StreamStep));
       bytes_.resize(held + step);
-      const qint64 got = file_->read(bytes_.data() + held, step);
-      bytes_.resize(held + std::max<qint64>(got, 0));
-      if (got < 0 || file_->error() != QFileDevice::NoError) throwReadError();
-      if (got == 0) break;
+      qint64 got = 0;
+      try {
+        got = static_cast<qint64>(file_->read(bytes_.data() + held, static_cast<std::size_t>(step)));
+      } catch (const EInOutError&) {
+        throwReadError();
+      }
+      bytes_.resize(held + got);
+      if (got < step) break;
     }
   }
 
@@ -84,7 +90,7 @@ private:
   static constexpr qint64 StreamStep = 64 * 1024;
 
   QByteArray bytes_;
-  QFile* file_ = nullptr;
+  tovrell::TOsFile* file_ = nullptr;
   std::optional<qint64> size_;
 };
 
@@ -134,6 +140,8 @@ struct BitmapHeader {
   int bits = 0;
   quint32 compression = CompressionRgb;
   quint32 imageSize = 0;
+  qint64 paletteStart = 0;
+  qint64 paletteEntries = 0;
   qint64 paletteEnd = 0;
   qint64 dataStart = 0;
   std::array<Channel, 3> channels{};  // red, green, blue; for direct colour only
@@ -228,12 +236,12 @@ BitmapHeader readHeader(FileBytes& f) {
     h.channels = {*Channel::fromMask(0xFF0000), *Channel::fromMask(0x00FF00), *Channel::fromMask(0x0000FF)};
   }
 
-  h.paletteEnd = afterHeader;
+  h.paletteStart = h.paletteEnd = afterHeader;
   if (h.bits <= 8) {
     const quint32 full = 1u << h.bits;
     if (coloursUsed > full) throwInvalid();
-    const qint64 entries = coloursUsed != 0 ? coloursUsed : full;
-    h.paletteEnd += entries * (h.core() ? 3 : 4);
+    h.paletteEntries = coloursUsed != 0 ? coloursUsed : full;
+    h.paletteEnd += h.paletteEntries * (h.core() ? 3 : 4);
     f.require(h.paletteEnd);
   }
   // Pixels start where the file header says, unless that points back into
@@ -297,6 +305,104 @@ QByteArray withPlainInfoHeader(const QByteArray& b, const BitmapHeader& h) {
   return plain;
 }
 
+// A palette in the picture's BGR order, with as many entries as the file has.
+struct Palette {
+  std::array<std::array<std::uint8_t, 3>, 256> bgr{};
+  unsigned entries = 0;
+
+  // An index the palette has no colour for makes the picture invalid: drawn
+  // in any colour it would show something the file does not hold.
+  void put(std::uint8_t* out, unsigned index) const {
+    if (index >= entries) throwInvalid();
+    std::memcpy(out, bgr[index].data(), 3);
+  }
+};
+
+// The palette as the file gives it.
+Palette readPalette(const QByteArray& b, const BitmapHeader& h) {
+  Palette palette;
+  const auto* at = reinterpret_cast<const uchar*>(b.constData()) + h.paletteStart;
+  const int entrySize = h.core() ? 3 : 4;
+  for (; palette.entries < h.paletteEntries; ++palette.entries, at += entrySize)
+    palette.bgr[palette.entries] = {at[0], at[1], at[2]};
+  return palette;
+}
+
+// Walks run-length data from `data` to `end`, handing every pixel it sets to
+// `put(x, y, index)` with y counted from the bottom row. Each run must stay
+// within its row and the picture, and the data must close with the end-of-
+// picture mark: anything else is a broken file, not a picture to guess at.
+template <class Put>
+void walkRunLength(const uchar* data, const uchar* end, const BitmapHeader& h, Put put) {
+  const bool four = h.compression == CompressionRle4;
+  qint64 x = 0, y = 0;
+  auto take = [&]() -> uchar {
+    if (data == end) throwInvalid();
+    return *data++;
+  };
+  auto room = [&](qint64 count) {
+    if (y >= h.height || x + count > h.width) throwInvalid();
+  };
+  for (;;) {
+    const uchar count = take();
+    const uchar value = take();
+    if (count > 0) {
+      room(count);
+      for (qint64 i = 0; i < count; ++i, ++x)
+        put(x, y, four ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of the row
+        if (y >= h.height) throwInvalid();
+        x = 0;
+        ++y;
+        break;
+      case 1: return;  // end of the picture
+      case 2: {        // a jump right and up
+        const uchar right = take();
+        const uchar up = take();
+        x += right;
+        y += up;
+        if (x > h.width || y > h.height) throwInvalid();
+        break;
+      }
+      default: {  // `value` pixels as they are, padded to a whole word
+        room(value);
+        const qint64 bytes = four ? (value + 1) / 2 : value;
+        if (end - data < bytes + bytes % 2) throwInvalid();
+        for (qint64 i = 0; i < value; ++i, ++x)
+          put(x, y, four ? (i % 2 == 0 ? data[i / 2] >> 4 : data[i / 2] & 0x0F) : data[i]);
+        data += bytes + bytes % 2;
+      }
+    }
+  }
+}
+
+// Run-length pictures are decoded here. The data is checked in full before
+// the picture's memory is taken, so broken data claiming a huge picture costs
+// no more than reading it. Pixels the data skips are palette entry 0.
+TPicture decodeRunLength(const QByteArray& b, const BitmapHeader& h) {
+  const auto* data = reinterpret_cast<const uchar*>(b.constData()) + h.dataStart;
+  const auto* end = reinterpret_cast<const uchar*>(b.constData()) + b.size();
+  const Palette palette = readPalette(b, h);
+  walkRunLength(data, end, h, [&palette](qint64, qint64, unsigned index) {
+    if (index >= palette.entries) throwInvalid();
+  });
+  TPicture picture = emptyPicture(h);
+  const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(h.width);
+  std::uint8_t* pixels = picture.Pixels.data();
+  const std::size_t total = picture.Pixels.size();
+  palette.put(pixels, 0);
+  for (std::size_t filled = 3; filled < total; filled *= 2)
+    std::memcpy(pixels + filled, pixels, std::min(filled, total - filled));
+  walkRunLength(data, end, h, [&](qint64 x, qint64 y, unsigned index) {
+    palette.put(pixels + static_cast<std::size_t>(h.height - 1 - y) * rowBytes + 3 * static_cast<std::size_t>(x),
+                index);
+  });
+  return picture;
+}
+
 // Palette pictures go through Qt's reader, into an image made here in the
 // size and format the reader uses for them: running out of memory is then
 // told apart from a broken file, and the reader's own allocation limit (far
@@ -305,9 +411,6 @@ TPicture decodePalette(const QByteArray& b, const BitmapHeader& h) {
   QImage image(static_cast<int>(h.width), static_cast<int>(h.height),
                h.bits == 1 ? QImage::Format_Mono : QImage::Format_Indexed8);
   if (image.isNull()) throw EOutOfMemory();
-  // Run-length data may skip pixels; they are palette entry 0, not whatever
-  // the memory held.
-  if (h.runLength()) image.fill(0);
   {
     QByteArray bytes = withPlainInfoHeader(b, h);
     QBuffer buffer(&bytes);
@@ -316,22 +419,21 @@ TPicture decodePalette(const QByteArray& b, const BitmapHeader& h) {
     reader.setAutoTransform(false);
     if (!reader.read(&image) || image.isNull()) throwInvalid();
   }
-  // An index beyond the palette reads as black.
-  std::array<std::array<std::uint8_t, 3>, 256> bgr{};
+  // Qt's reader may order the palette its own way; its indices go with it.
+  Palette palette;
   const QList<QRgb> colours = image.colorTable();
-  for (qsizetype i = 0; i < std::min<qsizetype>(colours.size(), 256); ++i)
-    bgr[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qBlue(colours[i])),
-                                        static_cast<std::uint8_t>(qGreen(colours[i])),
-                                        static_cast<std::uint8_t>(qRed(colours[i]))};
+  for (; palette.entries < std::min<qsizetype>(colours.size(), 256); ++palette.entries) {
+    const QRgb colour = colours[palette.entries];
+    palette.bgr[palette.entries] = {static_cast<std::uint8_t>(qBlue(colour)), static_cast<std::uint8_t>(qGreen(colour)),
+                                    static_cast<std::uint8_t>(qRed(colour))};
+  }
   TPicture picture = emptyPicture(h);
   std::uint8_t* out = picture.Pixels.data();
   for (int y = 0; y < image.height(); ++y, out += 3 * image.width()) {
     const uchar* line = image.constScanLine(y);
-    if (h.bits == 1) {
-      for (int x = 0; x < image.width(); ++x)
-        std::memcpy(out + 3 * x, bgr[(line[x >> 3] >> (7 - (x & 7))) & 1].data(), 3);
-    } else {
-      for (int x = 0; x < image.width(); ++x) std::memcpy(out + 3 * x, bgr[line[x]].data(), 3);
+    for (int x = 0; x < image.width(); ++x) {
+      const unsigned index = h.bits == 1 ? (line[x >> 3] >> (7 - (x & 7))) & 1 : line[x];
+      palette.put(out + 3 * x, index);
     }
   }
   return picture;
@@ -345,14 +447,16 @@ TPicture decode(FileBytes& f, std::int64_t maxPixels) {
     throw EOutOfMemory();
   f.require(h.dataEnd());
   if (h.runLength()) f.readUpTo(h.runLengthEnd());
-  return h.directColour() ? decodeDirectColour(f.bytes(), h) : decodePalette(f.bytes(), h);
+  if (h.directColour()) return decodeDirectColour(f.bytes(), h);
+  return h.runLength() ? decodeRunLength(f.bytes(), h) : decodePalette(f.bytes(), h);
 }
 
-QString openFailureReason(const QString& path, const QFile& file) {
+// The system's words for why a file did not open, as the open error shows them.
+QString openFailureReason(const EInOutError& error) {
 #ifndef Q_OS_WIN
-  if (QFileInfo(path).isDir()) return QString::fromLocal8Bit(std::strerror(EISDIR));
+  if (error.OsError != 0) return QString::fromLocal8Bit(std::strerror(error.OsError));
 #endif
-  QString reason = file.errorString();
+  QString reason = QString::fromStdString(error.what());
   while (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
   return reason;
 }
@@ -368,13 +472,15 @@ TPicture DecodeBitmap(const QByteArray& bytes) {
 }
 
 TPicture LoadBitmapFile(const QString& path, std::int64_t maxPixels) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
+  std::optional<tovrell::TOsFile> file;
+  try {
+    file.emplace(tovrell::TOsFile::OpenForReading(tovrell::ToPath(path)));
+  } catch (const EInOutError& error) {
     const QString fullPath = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     throw EFOpenError(
-        QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, openFailureReason(path, file)).toStdString());
+        QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, openFailureReason(error)).toStdString());
   }
-  FileBytes f(file);
+  FileBytes f(*file);
   return decode(f, maxPixels);
 }
 

@@ -156,6 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"rle8_on_24.bmp", Failure::Invalid},
         BadCase{"jpeg_compression.bmp", Failure::Invalid},
         BadCase{"palette_too_big.bmp", Failure::Invalid},
+        // Pixel data that breaks its format or points past the palette.
+        BadCase{"rle8_run_past_row.bmp", Failure::Invalid},
+        BadCase{"rle4_run_past_row.bmp", Failure::Invalid},
+        BadCase{"rle8_absolute_past_row.bmp", Failure::Invalid},
+        BadCase{"rle8_absolute_cut.bmp", Failure::Invalid},
+        BadCase{"rle8_past_picture.bmp", Failure::Invalid},
+        BadCase{"rle8_delta_outside.bmp", Failure::Invalid},
+        BadCase{"rle8_no_end.bmp", Failure::Invalid},
+        BadCase{"rle8_index_beyond_palette.bmp", Failure::Invalid},
+        BadCase{"bpp8_index_beyond_palette.bmp", Failure::Invalid},
         // The other kinds the picture dialog offers are no bitmaps.
         BadCase{"icon.ico", Failure::Invalid},
         BadCase{"placeable.wmf", Failure::Invalid},
@@ -190,6 +200,14 @@ TEST(BitmapOpenErrors, NameTheFullPathAndTheSystemsReason) {
   EXPECT_EQ(folder, "Cannot open file \"" + full + "\". Is a directory");
 }
 
+TEST(BitmapOpenErrors, APipeWithoutAWriterIsRefusedAtOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("pipe.bmp"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  EXPECT_EQ(openError(path), "Cannot open file \"" + path.toStdString() + "\". No program is writing to the pipe");
+}
+
 TEST(BitmapOpenErrors, UnreadableFileGivesThePermissionReason) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -219,8 +237,9 @@ TEST(BitmapLimits, RefusesAPictureTooLargeToHold) {
 QByteArray bitmapHeaders(qint32 width, qint32 height, quint16 bits, quint32 compression = 0,
                          quint32 imageSize = 0) {
   QByteArray b;
+  // Fields wider than four bytes are zero beyond their low four.
   auto put = [&b](quint32 v, int size) {
-    for (int i = 0; i < size; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < size; ++i) b.append(static_cast<char>(i < 4 ? (v >> (8 * i)) & 0xFF : 0));
   };
   const int colours = bits <= 8 ? 1 << bits : 0;
   b.append("BM");
@@ -317,6 +336,9 @@ TEST(BitmapClaims, AreCheckedBeforeAnythingIsReadOrTakenForThem) {
       {{"square_over_the_limit", bitmapHeaders(30000, 30000, 8)}, "Out of memory"},
       {{"wide_over_the_limit", bitmapHeaders(0x7FFFFFFF, 1, 1)}, "Out of memory"},
       {{"run_length_of_4GB", bitmapHeaders(1, 1, 8, 1, 0xFFFFFFF0)}, "Stream read error"},
+      // 64 megapixels claimed by 300 bytes of runs that never close the picture.
+      {{"run_length_claiming_64_megapixels", bitmapHeaders(8000, 8000, 8, 1, 300) + QByteArray(300, '\x01')},
+       "Bitmap image is not valid"},
   };
   for (const auto& [file, text] : cases)
     EXPECT_EQ(loadWithLittleMemory(writeFile(dir, file)), text) << file.name;
@@ -392,8 +414,10 @@ TEST(BitmapLimits, QtsOwnAllocationLimitDoesNotRefuseAPictureWithinOurs) {
                         Case{1100, 1000, 8, 1}, Case{600, 600, 24, 0}, Case{600, 600, 32, 0}}) {
     const qint64 stride = ((qint64{c.width} * c.bits + 31) / 32) * 4;
     const qint64 data = c.compression ? 2 * c.height + 2 : stride * c.height;
-    const QByteArray bytes = bitmapHeaders(c.width, c.height, c.bits, c.compression, static_cast<quint32>(data)) +
-                             QByteArray(data, '\0');
+    QByteArray bytes = bitmapHeaders(c.width, c.height, c.bits, c.compression, static_cast<quint32>(data)) +
+                       QByteArray(data, '\0');
+    // Run-length data: every row ended, then the end-of-picture mark.
+    if (c.compression) bytes.back() = 1;
     try {
       const TPicture picture = DecodeBitmap(bytes);
       EXPECT_EQ(picture.Width, c.width) << c.bits << " bits";

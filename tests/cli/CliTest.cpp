@@ -16,6 +16,8 @@
 
 #include <sys/resource.h>
 
+#include "Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -335,6 +337,7 @@ TEST_F(Cli, EveryOutputGetsTheModeOfANewFile) {
 }
 
 TEST_F(Cli, RunningOutOfMemoryIsReportedAsSuch) {
+  if (test_support::SanitizerBuild) GTEST_SKIP() << "a fixed address-space limit stops a sanitized program";
   // A document whose picture is all there, and too large for the memory the
   // program is given.
   ASSERT_EQ(RunCli({"new", path("small.tvl")}).exitCode, 0);

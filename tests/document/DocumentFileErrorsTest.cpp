@@ -5,6 +5,8 @@
 #include "Errors.h"
 #include "TestFiles.h"
 
+#include "Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -95,6 +97,7 @@ TEST(DocumentFileErrors, FullDiskOnDevFull) {
 }
 
 TEST(DocumentFileErrors, TooManyOpenFiles) {
+  if (test_support::SanitizerBuild) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   TTempDir dir;
   const THelper helper;
   const std::string fixture = Fixture("red-blue-2x1.tvl").string();
@@ -202,6 +205,7 @@ TEST(DocumentFileErrors, PermissionsAsAnUnprivilegedUser) {
 // and memory that cannot be had is reported as such: a file on disk and the
 // same file through a pipe end the same way.
 TEST(DocumentFileErrors, MemoryFollowsTheBytesThatArrive) {
+  if (test_support::SanitizerBuild) GTEST_SKIP() << "a fixed address-space limit stops a sanitized program";
   TTempDir dir;
   const THelper helper;
   TBytes head = ReadBytes(Fixture("red-blue-2x1.tvl"));

@@ -6,7 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <random>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -115,6 +124,59 @@ TEST(FileWriter, LinksThatNeverEndAreRefused) {
 TEST(FileWriter, DevicesAreWrittenInPlace) {
   tovrell::WriteFileAtomically("/dev/null", "anything");
   EXPECT_FALSE(fs::is_regular_file("/dev/null"));
+}
+
+}  // namespace
+
+namespace {
+
+// A process id that is certainly no longer running: a child that has ended
+// and been reaped.
+pid_t DeadProcess() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(FileWriterLeftovers, ASaveRemovesTheTemporaryFilesOfDeadSavesIntoItsFolder) {
+  TTempDir dir;
+  const std::string dead = "doc.tvl.tovrell-" + std::to_string(DeadProcess()) + "-00000000abcd";
+  const std::string live = "doc.tvl.tovrell-" + std::to_string(getpid()) + "-00000000abcd";
+  // Names that only look alike, and another program's file.
+  const std::string notOurs[] = {"doc.tvl.tovrell-x-00000000abcd", "doc.tvl.tovrell-1-short", "notes.txt"};
+  for (const std::string& name : {dead, live}) WriteBytes(dir.path() / name, {1, 2, 3});
+  for (const std::string& name : notOurs) WriteBytes(dir.path() / name, {1, 2, 3});
+
+  tovrell::WriteFileAtomically(dir / "other.tvl", "new");
+
+  std::vector<std::string> expected{live, "other.tvl"};
+  expected.insert(expected.end(), std::begin(notOurs), std::end(notOurs));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.list(), expected);
+}
+
+TEST(FileWriterLeftovers, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileAndNoTemporaryOne) {
+  TTempDir dir;
+  const fs::path target = dir / "big.tvl";
+  // Large enough that a kill often lands while the bytes are being written.
+  const std::string first(4 << 20, 'a'), second(4 << 20, 'b');
+  tovrell::WriteFileAtomically(target, first);
+  std::mt19937 random(12345);
+  for (int round = 0; round < 40; ++round) {
+    const pid_t saver = fork();
+    if (saver == 0) {
+      for (int i = 0;; ++i) tovrell::WriteFileAtomically(target, i % 2 ? first : second);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 50000));
+    kill(saver, SIGKILL);
+    waitpid(saver, nullptr, 0);
+    const std::string now = Text(target);
+    EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
+    // The next save tidies up whatever the killed one left.
+    tovrell::WriteFileAtomically(target, now);
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"big.tvl"}) << "round " << round;
+  }
 }
 
 }  // namespace

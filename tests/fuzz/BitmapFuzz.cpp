@@ -1,0 +1,24 @@
+// Any bytes either decode to a picture whose pixels fill exactly its size,
+// or are refused with one of the loader's own errors.
+
+#include "BitmapFile.h"
+
+#include <QByteArray>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  TPicture picture;
+  try {
+    picture = DecodeBitmap(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  } catch (const EReadError&) {
+    return 0;
+  } catch (const EInvalidGraphic&) {
+    return 0;
+  } catch (const EOutOfMemory&) {
+    return 0;
+  }
+  if (picture.Pixels.size() != picture.byteCount() || !tovrell::PictureSizeAllowed(picture.Width, picture.Height))
+    std::abort();
+  return 0;
+}
