@@ -9,23 +9,23 @@
 #include "FileDialogs.h"
 #include "OsPath.h"
 
-
 #include <filesystem>
 #include <utility>
 
-namespace {
+namespace tovrell {
 
+namespace {
 
 // Loading stays set while the editors are given their texts, and is cleared
 // however the read ends, so editing goes on working after a failed read.
 class TLoadingScope {
-public:
+ public:
   explicit TLoadingScope(bool& loading) : loading_(loading) { loading_ = true; }
   ~TLoadingScope() { loading_ = false; }
   TLoadingScope(const TLoadingScope&) = delete;
   TLoadingScope& operator=(const TLoadingScope&) = delete;
 
-private:
+ private:
   bool& loading_;
 };
 
@@ -74,3 +74,5 @@ void TForm1::bsSkinSpeedButton63Click(QObject*) {
   Document.PictureLoaded = true;
   RepaintPreview();
 }
+
+}  // namespace tovrell

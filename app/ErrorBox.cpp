@@ -6,13 +6,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace tovrell {
+
 QString WithFullStop(QString text) {
   if (!text.isEmpty() && text.back() > QLatin1Char('.')) text += QLatin1Char('.');
   return text;
 }
 
 void ShowErrorBox(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Tovrell"), WithFullStop(text), QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Tovrell"), WithFullStop(text), QMessageBox::Ok,
+                  parent);
   box.setObjectName(QStringLiteral("ErrorBox"));
   box.button(QMessageBox::Ok)->setObjectName(QStringLiteral("okButton"));
   tovrell::ExecModal(box);
@@ -21,3 +24,5 @@ void ShowErrorBox(QWidget* parent, const QString& text) {
 QString ErrorBoxText(std::exception_ptr error) {
   return QString::fromStdString(tovrell::ExceptionText(std::move(error)));
 }
+
+}  // namespace tovrell

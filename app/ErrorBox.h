@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace tovrell {
+
 // Appends "." unless the text is empty or already ends in a character that
 // sorts at or below the full stop (so "Disk full." and "Done!" stay as they are).
 QString WithFullStop(QString text);
@@ -33,3 +35,5 @@ bool RunGuarded(QWidget* parent, Action&& action) {
     return false;
   }
 }
+
+}  // namespace tovrell

@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 
+namespace tovrell {
+
 namespace {
 
 const QString DocumentSuffix = QStringLiteral("tvl");
@@ -30,9 +32,9 @@ struct Settings {
 
 Settings settingsFor(FileDialogKind kind) {
   switch (kind) {
-  case FileDialogKind::OpenDocument: return {"bsSkinOpenDialog1", "Open file", DocumentFilter};
-  case FileDialogKind::SaveDocument: return {"bsSkinSaveDialog1", "Save file", DocumentFilter};
-  case FileDialogKind::OpenPicture: break;
+    case FileDialogKind::OpenDocument: return {"bsSkinOpenDialog1", "Open file", DocumentFilter};
+    case FileDialogKind::SaveDocument: return {"bsSkinSaveDialog1", "Save file", DocumentFilter};
+    case FileDialogKind::OpenPicture: break;
   }
   return {"bsSkinOpenPictureDialog1", "Open picture", PictureFilter};
 }
@@ -40,7 +42,7 @@ Settings settingsFor(FileDialogKind kind) {
 // Qt's file dialog with the component's rules: the save dialog's extension
 // rule, and the picture dialog's preview beside the file list.
 class TFileDialogWindow final : public QFileDialog {
-public:
+ public:
   TFileDialogWindow(QWidget* parent, const DialogRequest& request, const TFileDialogComponent& component)
       : QFileDialog(parent, request.title, request.folder), component_(component) {
     setObjectName(request.component);
@@ -99,7 +101,7 @@ public:
     if (result() == Accepted && !files.isEmpty()) chosen_ = files[0];
   }
 
-private:
+ private:
   void addPreview() {
     auto* grid = qobject_cast<QGridLayout*>(layout());
     if (!grid) return;
@@ -216,3 +218,5 @@ bool TFileDialogComponent::execute(QWidget* parent) {
   fileName_ = *path;
   return true;
 }
+
+}  // namespace tovrell

@@ -12,6 +12,8 @@
 
 class QWidget;
 
+namespace tovrell {
+
 // Filters in the form "Caption|*.a;*.b|Caption|*.c": caption and pattern
 // pairs, all separated by vertical bars.
 inline constexpr char DocumentFilter[] = "Tovrell|*.tvl";
@@ -53,7 +55,7 @@ struct DialogRequest {
 class TFileDialogComponent : public QObject {
   Q_OBJECT
 
-public:
+ public:
   // The component named bsSkinOpenDialog1, bsSkinSaveDialog1 or
   // bsSkinOpenPictureDialog1, by kind.
   explicit TFileDialogComponent(FileDialogKind kind, QObject* parent = nullptr);
@@ -75,7 +77,9 @@ public:
   // rules are applied, or nothing while the dialog would stay open.
   std::optional<QString> acceptedPath(const QString& typed, const QString& folder) const;
 
-private:
+ private:
   const FileDialogKind kind_;
   QString fileName_;
 };
+
+}  // namespace tovrell

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace tovrell {
+
 void RegisterDocumentType() {
   const QString executable = QCoreApplication::applicationFilePath();
 #ifdef Q_OS_WIN
@@ -18,3 +20,5 @@ void RegisterDocumentType() {
 #endif
   RegisterFileType("tvl", TovrellTypeDescription, path, TovrellTypeVerb, path, 0);
 }
+
+}  // namespace tovrell

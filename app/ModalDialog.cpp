@@ -26,7 +26,8 @@ int ExecModal(QDialog& dialog) {
   return dialog.exec();
 }
 
-ModalHandlerScope::ModalHandlerScope(ModalHandler handler) : previous_(std::exchange(Handler(), std::move(handler))) {}
+ModalHandlerScope::ModalHandlerScope(ModalHandler handler)
+    : previous_(std::exchange(Handler(), std::move(handler))) {}
 
 ModalHandlerScope::~ModalHandlerScope() { Handler() = std::move(previous_); }
 

@@ -20,13 +20,13 @@ using ModalHandler = std::function<void(QDialog&)>;
 // leaves open is cancelled, as closing its window would, so a test that
 // does not close a dialog fails instead of waiting for ever.
 class ModalHandlerScope {
-public:
+ public:
   explicit ModalHandlerScope(ModalHandler handler);
   ~ModalHandlerScope();
   ModalHandlerScope(const ModalHandlerScope&) = delete;
   ModalHandlerScope& operator=(const ModalHandlerScope&) = delete;
 
-private:
+ private:
   ModalHandler previous_;
 };
 

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace tovrell {
+
 namespace {
 
 void ShowMessage(QWidget* parent, const QString& text) {
@@ -43,3 +45,5 @@ TPrintSetupDialog& PrintSetupDialogOf(QWidget* window) {
 void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& memoLines) {
   PrintEnvelope(window, doc, memoLines, PrintSetupDialogOf(window));
 }
+
+}  // namespace tovrell

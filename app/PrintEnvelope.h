@@ -8,6 +8,8 @@
 #include <QStringList>
 
 class QWidget;
+
+namespace tovrell {
 class TPrintSetupDialog;
 
 // Draws the print image, then shows `dialog` and prints the image at 100 %
@@ -25,3 +27,4 @@ void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& mem
 // The window's print-setup dialog (created on first use).
 TPrintSetupDialog& PrintSetupDialogOf(QWidget* window);
 
+}  // namespace tovrell

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace tovrell {
+
 TPrintSetupDialog::TPrintSetupDialog(QWidget* parent)
     : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   setObjectName(QStringLiteral("bsSkinSmallPrintDialog1"));
@@ -113,3 +115,5 @@ void TPrintSetupDialog::ShowProperties() {
   }
   tovrell::ExecModal(properties);
 }
+
+}  // namespace tovrell

@@ -14,9 +14,11 @@
 class QListWidget;
 class QPushButton;
 
+namespace tovrell {
+
 class TPrintSetupDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit TPrintSetupDialog(QWidget* parent = nullptr);
   ~TPrintSetupDialog() override;
 
@@ -29,7 +31,7 @@ public:
   // shows the chosen printer's page settings, dialog "printerProperties".
   bool Execute();
 
-private:
+ private:
   struct Settings {
     QString PrinterName;
     QPageLayout PageLayout;
@@ -52,3 +54,5 @@ private:
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
 };
+
+}  // namespace tovrell

@@ -10,6 +10,8 @@ static void InitGlyphResources() {
   Q_INIT_RESOURCE(Glyphs);
 }
 
+namespace tovrell {
+
 namespace {
 
 QPalette DarkPalette() {
@@ -146,6 +148,6 @@ void ApplySkin(QApplication& app) {
   app.setStyleSheet(QString::fromLatin1(StyleSheet));
 }
 
-QIcon Glyph(const QString& name) {
-  return QIcon(QStringLiteral(":/glyphs/%1.svg").arg(name));
-}
+QIcon Glyph(const QString& name) { return QIcon(QStringLiteral(":/glyphs/%1.svg").arg(name)); }
+
+}  // namespace tovrell

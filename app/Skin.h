@@ -7,8 +7,12 @@
 
 class QApplication;
 
+namespace tovrell {
+
 // Dark palette, Fusion style, the style sheet and the glyph resources.
 void ApplySkin(QApplication& app);
 
 // A glyph from the resources by its name (":/glyphs/<name>.svg").
 QIcon Glyph(const QString& name);
+
+}  // namespace tovrell

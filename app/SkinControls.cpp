@@ -11,6 +11,8 @@
 #include <QStylePainter>
 #include <QTextBlock>
 
+namespace tovrell {
+
 void SetTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
 
 int TagOf(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
@@ -41,7 +43,8 @@ void TSkinSpeedButton::paintEvent(QPaintEvent*) {
   const int spacing = caption.isEmpty() ? 0 : 2;
   const int captionWidth = caption.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption);
   const int x = area.x() + (area.width() - glyph.width() - spacing - captionWidth) / 2;
-  const QPixmap pixmap = icon().pixmap(glyph, devicePixelRatio(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+  const QPixmap pixmap =
+      icon().pixmap(glyph, devicePixelRatio(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
   painter.drawPixmap(x, area.y() + (area.height() - glyph.height()) / 2, pixmap);
   if (!caption.isEmpty()) {
     painter.setPen(option.palette.color(QPalette::ButtonText));
@@ -115,8 +118,7 @@ bool TSkinMemo::acceptsInsertion(const QString& inserted) const {
   added.replace(QChar::LineSeparator, QLatin1Char('\n'));
   const QTextCursor cursor = textCursor();
   const QString text = editedText();
-  const QString result =
-      text.left(cursor.selectionStart()) + added + text.mid(cursor.selectionEnd());
+  const QString result = text.left(cursor.selectionStart()) + added + text.mid(cursor.selectionEnd());
   return storedBytesFor(result).has_value();
 }
 
@@ -209,3 +211,5 @@ void TPaintBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (OnPaint) OnPaint(painter);
 }
+
+}  // namespace tovrell

@@ -15,9 +15,11 @@
 #include <optional>
 #include <string>
 
-struct TShortString;
-
 class QPainter;
+
+namespace tovrell {
+
+struct TShortString;
 
 // Every control that edits a block carries the block's number as "Tag".
 void SetTag(QObject* control, int tag);
@@ -26,13 +28,13 @@ int TagOf(const QObject* control);
 // A button that acts when released over it; Up and Down repeat while held.
 class TSkinSpeedButton : public QToolButton {
   Q_OBJECT
-public:
+ public:
   explicit TSkinSpeedButton(QWidget* parent = nullptr);
   // Nothing at the press, a step 100 ms after it and every 100 ms while held
   // over the button, one more on release over it.
   void setRepeating(bool repeating);
 
-protected:
+ protected:
   // Glyph and caption drawn side by side with tight margins, so the captions
   // fit the narrow buttons of the layout.
   void paintEvent(QPaintEvent* event) override;
@@ -41,21 +43,21 @@ protected:
 // Refuses any edit whose result a block could not store.
 class TBlockTextValidator : public QValidator {
   Q_OBJECT
-public:
+ public:
   using QValidator::QValidator;
   State validate(QString& input, int& pos) const override;
 };
 
 class TSkinEdit : public QLineEdit {
   Q_OBJECT
-public:
+ public:
   explicit TSkinEdit(QWidget* parent = nullptr);
 };
 
 // Without word wrap; its vertical scroll bar is a separate control beside it.
 class TSkinMemo : public QPlainTextEdit {
   Q_OBJECT
-public:
+ public:
   explicit TSkinMemo(QWidget* parent = nullptr);
   void setScrollBar(QScrollBar* bar);
   QScrollBar* scrollBar() const { return bar_; }
@@ -70,13 +72,13 @@ public:
   // True when typing or pasting `inserted` over the selection keeps the text storable.
   bool acceptsInsertion(const QString& inserted) const;
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   void resizeEvent(QResizeEvent* event) override;
 
-private:
+ private:
   void syncScrollBar();
   QScrollBar* bar_ = nullptr;
   const TShortString* stored_ = nullptr;
@@ -87,13 +89,13 @@ private:
 // LargeChange per click in the trough.
 class TSkinScrollBar : public QScrollBar {
   Q_OBJECT
-public:
+ public:
   explicit TSkinScrollBar(QWidget* parent = nullptr);
   void setTableRange(int min, int max, int pageSize, int smallChange, int largeChange);
   int tableMax() const { return tableMax_; }
   int largeChange() const { return largeChange_; }
 
-private:
+ private:
   int tableMax_ = 100;
   int largeChange_ = 1;
 };
@@ -102,23 +104,25 @@ private:
 // (and the mouse wheel) scroll it.
 class TSkinScrollBox : public QScrollArea {
   Q_OBJECT
-public:
+ public:
   explicit TSkinScrollBox(QWidget* parent = nullptr);
   void setScrollBar(QScrollBar* bar);
   // Holds `content`; a wheel turn anywhere over it scrolls the box.
   void setContent(QWidget* content);
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Paints through a callback and covers every pixel itself.
 class TPaintBox : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit TPaintBox(QWidget* parent = nullptr);
   std::function<void(QPainter&)> OnPaint;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace tovrell

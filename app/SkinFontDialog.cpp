@@ -18,24 +18,49 @@
 #include <array>
 #include <utility>
 
+namespace tovrell {
+
 namespace {
 
 // Windows character-set codes as a font record stores them.
 constexpr std::array<std::pair<int, const char*>, 17> Charsets{{
-    {0, "Western"},       {1, "Default"},        {2, "Symbol"},
-    {128, "Japanese"},    {129, "Hangul"},        {134, "Chinese (simplified)"},
-    {136, "Chinese (traditional)"}, {161, "Greek"}, {162, "Turkish"},
-    {163, "Vietnamese"},  {177, "Hebrew"},        {178, "Arabic"},
-    {186, "Baltic"},      {204, "Cyrillic"},      {222, "Thai"},
-    {238, "Central European"}, {255, "OEM/DOS"},
+    {0, "Western"},
+    {1, "Default"},
+    {2, "Symbol"},
+    {128, "Japanese"},
+    {129, "Hangul"},
+    {134, "Chinese (simplified)"},
+    {136, "Chinese (traditional)"},
+    {161, "Greek"},
+    {162, "Turkish"},
+    {163, "Vietnamese"},
+    {177, "Hebrew"},
+    {178, "Arabic"},
+    {186, "Baltic"},
+    {204, "Cyrillic"},
+    {222, "Thai"},
+    {238, "Central European"},
+    {255, "OEM/DOS"},
 }};
 
 // Colour values 0x00BBGGRR, and the window-text system colour a new font has.
 constexpr std::array<std::pair<std::uint32_t, const char*>, 17> Colours{{
-    {0x000000, "Black"},  {0x000080, "Maroon"}, {0x008000, "Green"},  {0x008080, "Olive"},
-    {0x800000, "Navy"},   {0x800080, "Purple"}, {0x808000, "Teal"},   {0x808080, "Gray"},
-    {0xC0C0C0, "Silver"}, {0x0000FF, "Red"},    {0x00FF00, "Lime"},   {0x00FFFF, "Yellow"},
-    {0xFF0000, "Blue"},   {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Aqua"},  {0xFFFFFF, "White"},
+    {0x000000, "Black"},
+    {0x000080, "Maroon"},
+    {0x008000, "Green"},
+    {0x008080, "Olive"},
+    {0x800000, "Navy"},
+    {0x800080, "Purple"},
+    {0x808000, "Teal"},
+    {0x808080, "Gray"},
+    {0xC0C0C0, "Silver"},
+    {0x0000FF, "Red"},
+    {0x00FF00, "Lime"},
+    {0x00FFFF, "Yellow"},
+    {0xFF0000, "Blue"},
+    {0xFF00FF, "Fuchsia"},
+    {0xFFFF00, "Aqua"},
+    {0xFFFFFF, "White"},
     {0xFF000008, "Window text"},
 }};
 
@@ -192,3 +217,5 @@ void TSkinFontDialog::updateSample() {
   sample_->setStyleSheet(QStringLiteral("QLabel { background: white; color: %1; border: 1px solid #4b5058; }")
                              .arg(font.color().name()));
 }
+
+}  // namespace tovrell

@@ -11,9 +11,11 @@ class QComboBox;
 class QLabel;
 class QSpinBox;
 
+namespace tovrell {
+
 class TSkinFontDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit TSkinFontDialog(QWidget* parent = nullptr);
 
   TFont Font;
@@ -24,7 +26,7 @@ public:
   // The font as the controls show it now.
   TFont editedFont() const;
 
-private:
+ private:
   void load(const TFont& font);
   void selectData(QComboBox* box, int value, const QString& otherText);
   void pickOtherColour();
@@ -41,3 +43,5 @@ private:
   QLabel* sample_ = nullptr;
   int lastColour_ = 0;
 };
+
+}  // namespace tovrell

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+namespace tovrell {
+
 TSkinCaptionBar::TSkinCaptionBar(QWidget* window, QWidget* client)
     : QWidget(window), window_(window), client_(client) {
   setObjectName(QStringLiteral("bsBusinessSkinForm1"));
@@ -39,7 +41,8 @@ TSkinCaptionBar::TSkinCaptionBar(QWidget* window, QWidget* client)
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
   connect(window_, &QWidget::windowTitleChanged, title_, &QLabel::setText);
   layout->addWidget(title_, 1);
-  auto* minimiseButton = makeButton("MinimiseButton", QStringLiteral("caption-minimise"), QStringLiteral("Minimise"));
+  auto* minimiseButton =
+      makeButton("MinimiseButton", QStringLiteral("caption-minimise"), QStringLiteral("Minimise"));
   connect(minimiseButton, &QToolButton::clicked, this, &TSkinCaptionBar::minimise);
   layout->addWidget(minimiseButton);
   rollUpButton_ = makeButton("RollUpButton", QStringLiteral("caption-rollup"), QStringLiteral("Roll up"));
@@ -80,7 +83,8 @@ void TSkinCaptionBar::setRolledUp(bool rolledUp) {
   const int width = window_->width();
   client_->setVisible(!rolledUp);
   window_->setFixedSize(width, rolledUp ? Height : Height + client_->height());
-  rollUpButton_->setIcon(Glyph(rolledUp ? QStringLiteral("caption-rolldown") : QStringLiteral("caption-rollup")));
+  rollUpButton_->setIcon(
+      Glyph(rolledUp ? QStringLiteral("caption-rolldown") : QStringLiteral("caption-rollup")));
   rollUpButton_->setToolTip(rolledUp ? QStringLiteral("Restore") : QStringLiteral("Roll up"));
 }
 
@@ -91,9 +95,7 @@ void TSkinCaptionBar::restore() {
 
 void TSkinCaptionBar::minimise() { window_->showMinimized(); }
 
-void TSkinCaptionBar::showWindowMenu() {
-  menu_->popup(mapToGlobal(QPoint(0, height())));
-}
+void TSkinCaptionBar::showWindowMenu() { menu_->popup(mapToGlobal(QPoint(0, height()))); }
 
 void TSkinCaptionBar::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
@@ -116,3 +118,5 @@ void TSkinCaptionBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
+
+}  // namespace tovrell

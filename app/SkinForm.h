@@ -11,9 +11,11 @@ class QMenu;
 class QAction;
 class QToolButton;
 
+namespace tovrell {
+
 class TSkinCaptionBar : public QWidget {
   Q_OBJECT
-public:
+ public:
   static constexpr int Height = 24;
 
   // `client` is the area below the bar, hidden while the window is rolled up.
@@ -26,13 +28,13 @@ public:
   QMenu* windowMenu() const { return menu_; }
   void showWindowMenu();
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   QToolButton* makeButton(const char* name, const QString& glyph, const QString& tip);
   void updateMenu();
 
@@ -50,3 +52,5 @@ private:
   bool dragging_ = false;
   QPoint dragOffset_;
 };
+
+}  // namespace tovrell

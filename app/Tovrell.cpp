@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace tovrell;
+
 int main(int argc, char* argv[]) {
   // Answered before any display is needed, so it works from a plain terminal.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

@@ -14,6 +14,8 @@
 #include <QShowEvent>
 #include <QTimer>
 
+namespace tovrell {
+
 namespace {
 
 using THandler = void (TForm1::*)(QObject*);
@@ -57,22 +59,17 @@ constexpr int MemoBlock = 10;
 
 struct TBlockRow {
   int block;
-  int groupBox;  // 1 or 2
-  int y;         // row y; the memo's row has its own column instead
+  int groupBox;                // 1 or 2
+  int y;                       // row y; the memo's row has its own column instead
   std::array<int, 6> buttons;  // bsSkinSpeedButton numbers: Up, Down, Left, Centre, Right, Font
 };
 
 const TBlockRow BlockRows[] = {
-    {1, 1, 32, {5, 6, 2, 3, 4, 1}},
-    {2, 1, 64, {8, 7, 11, 10, 9, 12}},
-    {3, 1, 96, {14, 13, 17, 16, 15, 18}},
-    {4, 2, 32, {23, 24, 20, 21, 22, 19}},
-    {5, 2, 64, {26, 25, 29, 28, 27, 30}},
-    {6, 2, 96, {32, 31, 35, 34, 33, 36}},
-    {7, 2, 128, {50, 49, 53, 52, 51, 54}},
-    {8, 2, 160, {47, 48, 44, 45, 46, 43}},
-    {9, 2, 192, {41, 42, 38, 39, 40, 37}},
-    {10, 2, 0, {55, 56, 57, 58, 59, 60}},
+    {1, 1, 32, {5, 6, 2, 3, 4, 1}},        {2, 1, 64, {8, 7, 11, 10, 9, 12}},
+    {3, 1, 96, {14, 13, 17, 16, 15, 18}},  {4, 2, 32, {23, 24, 20, 21, 22, 19}},
+    {5, 2, 64, {26, 25, 29, 28, 27, 30}},  {6, 2, 96, {32, 31, 35, 34, 33, 36}},
+    {7, 2, 128, {50, 49, 53, 52, 51, 54}}, {8, 2, 160, {47, 48, 44, 45, 46, 43}},
+    {9, 2, 192, {41, 42, 38, 39, 40, 37}}, {10, 2, 0, {55, 56, 57, 58, 59, 60}},
 };
 
 constexpr QSize EditorSize{121, 23};
@@ -151,7 +148,8 @@ void TForm1::CreateControls() {
     }
     for (std::size_t kind = 0; kind < std::size(ButtonKinds); ++kind) {
       const TButtonKind& kindRow = ButtonKinds[kind];
-      const QPoint at = row.block == MemoBlock ? QPoint(MemoColumnX, kindRow.memoY) : QPoint(kindRow.rowX, row.y);
+      const QPoint at =
+          row.block == MemoBlock ? QPoint(MemoColumnX, kindRow.memoY) : QPoint(kindRow.rowX, row.y);
       TSkinSpeedButton* button = makeButton(box, row.buttons[kind], QRect(at, BlockButtonSize));
       button->setIcon(Glyph(QString::fromLatin1(kindRow.glyph)));
       button->setIconSize(kindRow.glyphSize);
@@ -266,9 +264,8 @@ void TForm1::bsSkinEdit1Change(QObject* Sender) {
   // is and the editor goes back to it once the change is over (the editor is
   // still in the middle of it here), rather than the block being cut.
   const auto restore = [&block](auto* editor, auto setText) {
-    QTimer::singleShot(0, editor, [editor, setText, text = &block.Text] {
-      (editor->*setText)(tovrell::FromCp1251(*text));
-    });
+    QTimer::singleShot(
+        0, editor, [editor, setText, text = &block.Text] { (editor->*setText)(tovrell::FromCp1251(*text)); });
   };
   if (auto* editor = qobject_cast<QLineEdit*>(Sender)) {
     // A single-line text is stored as it stands: line breaks in it can only
@@ -338,3 +335,5 @@ void TForm1::closeEvent(QCloseEvent* event) {
   Guarded([this] { FormClose(); });
   event->accept();
 }
+
+}  // namespace tovrell

@@ -17,11 +17,13 @@
 
 #include <array>
 
+namespace tovrell {
+
 class TPrintSetupDialog;
 
 class TForm1 : public QWidget {
   Q_OBJECT
-public:
+ public:
   static constexpr QSize ClientSize{945, 585};
   static constexpr QPoint InitialPosition{506, 206};
 
@@ -88,11 +90,11 @@ public:
   TFileDialogComponent* bsSkinOpenPictureDialog1 = nullptr;
   TPrintSetupDialog* bsSkinSmallPrintDialog1 = nullptr;
 
-protected:
+ protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
-private:
+ private:
   void CreateControls();
   void ConnectButton(TSkinSpeedButton* button, void (TForm1::*handler)(QObject*));
   void PaintGuarded(QPainter& canvas);
@@ -105,3 +107,5 @@ private:
   bool shown_ = false;
   bool paintErrorPending_ = false;
 };
+
+}  // namespace tovrell

@@ -15,6 +15,8 @@
 #include <map>
 #include <string>
 
+using namespace tovrell;
+
 namespace {
 
 constexpr int Width = 1600;
@@ -89,7 +91,7 @@ BENCHMARK(BM_LoadBitmapFile)->Arg(24)->Arg(8)->Arg(16)->Unit(benchmark::kMillise
 
 // Prints each load beside its baseline once all have run.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
@@ -105,7 +107,7 @@ public:
     }
   }
 
-private:
+ private:
   std::map<std::string, double> times_;
 };
 

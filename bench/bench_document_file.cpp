@@ -24,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tovrell;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -200,11 +202,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf("\nDocument with a %d x %d picture (%zu bytes):\n", PictureWidth, PictureHeight,
               Files().FileBytes.size());
-  if (ReadRatio > 0)
-    std::printf("  read  / one read()          = %.2f (target <= 1.5)\n", ReadRatio);
-  if (WriteRatio > 0)
-    std::printf("  write / one write() + fsync = %.2f (target <= 1.5)\n", WriteRatio);
-  if (PeakRatio > 0)
-    std::printf("  peak memory raise / picture = %.2f (target <= 1.1)\n", PeakRatio);
+  if (ReadRatio > 0) std::printf("  read  / one read()          = %.2f (target <= 1.5)\n", ReadRatio);
+  if (WriteRatio > 0) std::printf("  write / one write() + fsync = %.2f (target <= 1.5)\n", WriteRatio);
+  if (PeakRatio > 0) std::printf("  peak memory raise / picture = %.2f (target <= 1.1)\n", PeakRatio);
   return 0;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace tovrell;
+
 namespace {
 
 struct Fixture {
@@ -114,7 +116,13 @@ void BM_DrawEnvelope_Part(benchmark::State& state) {
 
 // Qt stretches large images on worker threads: CPU time counts the whole
 // process, or the baseline's stretch would hardly be counted at all.
-BENCHMARK(BM_DrawEnvelope_Part)->ArgNames({"picture", "texts"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DrawEnvelope_Part)
+    ->ArgNames({"picture", "texts"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_Baseline_FillAndStretch)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_DrawEnvelope)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_DrawEnvelope_AllTextsNew)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
@@ -122,7 +130,7 @@ BENCHMARK(BM_DrawEnvelope_AllTextsNew)->Unit(benchmark::kMicrosecond)->MeasurePr
 // Remembers each benchmark's times per iteration (the median when the run is
 // repeated) to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   struct Times {
     double real = 0, cpu = 0;
   };
@@ -138,7 +146,7 @@ public:
     }
   }
 
-private:
+ private:
   std::set<std::string> medians_;
 };
 

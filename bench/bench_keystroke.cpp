@@ -15,6 +15,8 @@
 #include <ctime>
 #include <memory>
 
+using namespace tovrell;
+
 namespace {
 
 // CPU time of this thread, as the benchmark's CPU column counts it; wall time
@@ -36,13 +38,15 @@ std::unique_ptr<TForm1> MakeFilledWindow() {
   window->show();
   QApplication::processEvents();
   for (int k = 1; k <= 9; ++k)
-    window->FindEditor(k)->setText(QStringLiteral("Block %1: The quick brown fox jumps over the lazy dog").arg(k));
+    window->FindEditor(k)->setText(
+        QStringLiteral("Block %1: The quick brown fox jumps over the lazy dog").arg(k));
   window->bsSkinMemo1->setPlainText(QStringLiteral("Line one of the memo\nLine two of the memo\nLine three"));
   TPicture& picture = window->Document.Picture;
   picture.Width = 6000;
   picture.Height = 4000;
   picture.Pixels.resize(picture.byteCount());
-  for (std::size_t i = 0; i < picture.Pixels.size(); ++i) picture.Pixels[i] = static_cast<std::uint8_t>(i * 7 / 5);
+  for (std::size_t i = 0; i < picture.Pixels.size(); ++i)
+    picture.Pixels[i] = static_cast<std::uint8_t>(i * 7 / 5);
   window->Document.PictureLoaded = true;
   return window;
 }

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace tovrell;
+
 namespace {
 
 // Every block filled, a three-line memo and a picture over the face.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+namespace tovrell {
+
 CommandArguments ParseArguments(const std::vector<std::string>& args, const QStringList& knownOptions,
                                 int positionalCount) {
   CommandArguments parsed;
@@ -85,3 +87,5 @@ TDocument LoadDocument(const TFileArgument& path) {
   doc.PictureLoaded = true;
   return doc;
 }
+
+}  // namespace tovrell

@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+namespace tovrell {
+
 // Wrong usage: unknown command or option, missing or extra arguments.
 // Reported with a pointer to --help and exit code 2.
 class UsageError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -63,3 +65,5 @@ struct Command {
 
 // Every command the tool knows, in the order --help lists them.
 const std::vector<Command>& Commands();
+
+}  // namespace tovrell

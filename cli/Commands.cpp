@@ -17,6 +17,8 @@
 
 #include <cstdio>
 
+namespace tovrell {
+
 namespace {
 
 int NewCommand(const CommandArguments& args) {
@@ -44,8 +46,7 @@ void WritePng(const QImage& image, const TFileArgument& out) {
 
 int RenderCommand(const CommandArguments& args) {
   if (IsPdfPath(QString::fromLocal8Bit(args.positionals[1]))) return RenderPdfCommand(args);
-  if (args.options.contains(QStringLiteral("--page")))
-    throw UsageError("--page applies to PDF output");
+  if (args.options.contains(QStringLiteral("--page"))) throw UsageError("--page applies to PDF output");
   const QSize size = SurfaceSize(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
   WritePng(RenderEnvelope(doc, size, MemoLinesFromText(doc.Blocks[BlockCount].Text)), args.positionals[1]);
@@ -63,22 +64,23 @@ int ThumbnailCommand(const CommandArguments& args) {
   // The picture is only ever drawn into its area on the face, so no more of
   // it is read than that area can show.
   TDocument doc;
-  TDocumentContents contents =
-      tovrell::ReadDocumentScaledDown(std::filesystem::path(args.positionals[0]), PictureArea.width(), PictureArea.height());
+  TDocumentContents contents = tovrell::ReadDocumentScaledDown(std::filesystem::path(args.positionals[0]),
+                                                               PictureArea.width(), PictureArea.height());
   doc.Blocks = contents.Blocks;
   doc.Picture = std::move(contents.Picture);
   doc.PictureLoaded = true;
-  const QImage envelope = RenderEnvelope(doc, PreviewSurfaceSize, MemoLinesFromText(doc.Blocks[BlockCount].Text));
+  const QImage envelope =
+      RenderEnvelope(doc, PreviewSurfaceSize, MemoLinesFromText(doc.Blocks[BlockCount].Text));
   WritePng(envelope.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation), args.positionals[1]);
   return 0;
 }
 
 QJsonObject FontToJson(const TFontRecord& font) {
   return QJsonObject{
-      {QStringLiteral("charset"), font.Charset},  {QStringLiteral("color"), font.Color},
-      {QStringLiteral("height"), font.Height},    {QStringLiteral("name"), tovrell::FromCp1251(font.Name)},
-      {QStringLiteral("size"), font.Size},        {QStringLiteral("bold"), font.Bold},
-      {QStringLiteral("italic"), font.Italic},    {QStringLiteral("underline"), font.Underline},
+      {QStringLiteral("charset"), font.Charset},     {QStringLiteral("color"), font.Color},
+      {QStringLiteral("height"), font.Height},       {QStringLiteral("name"), tovrell::FromCp1251(font.Name)},
+      {QStringLiteral("size"), font.Size},           {QStringLiteral("bold"), font.Bold},
+      {QStringLiteral("italic"), font.Italic},       {QStringLiteral("underline"), font.Underline},
       {QStringLiteral("strikeOut"), font.StrikeOut},
   };
 }
@@ -111,16 +113,28 @@ int DumpCommand(const CommandArguments& args) {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
       {"new", "OUT.tvl", "write a new, empty document", NewCommand, {}, 1},
-      {"render", "DOC.tvl OUT.png [--surface preview|print] | DOC.tvl OUT.pdf [--page A4|Letter|...]",
+      {"render",
+       "DOC.tvl OUT.png [--surface preview|print] | DOC.tvl OUT.pdf [--page A4|Letter|...]",
        "draw the envelope to a PNG image, 597x1100 (preview, the default) or 598x1101 (print), "
        "or to a PDF of the page a print produces (A4 unless --page names another size)",
-       RenderCommand, {QStringLiteral("--surface"), QStringLiteral("--page")}, 2},
-      {"thumbnail", "DOC.tvl OUT.png SIZE",
+       RenderCommand,
+       {QStringLiteral("--surface"), QStringLiteral("--page")},
+       2},
+      {"thumbnail",
+       "DOC.tvl OUT.png SIZE",
        "draw the envelope scaled to fit SIZE x SIZE pixels to a PNG image, as file managers show it",
-       ThumbnailCommand, {}, 3},
+       ThumbnailCommand,
+       {},
+       3},
       {"dump", "DOC.tvl", "print the document as JSON", DumpCommand, {}, 1},
-      {"print", "DOC.tvl [--printer NAME]", "print the envelope on one page, on the default printer unless NAME is given",
-       PrintCommand, {QStringLiteral("--printer")}, 1},
+      {"print",
+       "DOC.tvl [--printer NAME]",
+       "print the envelope on one page, on the default printer unless NAME is given",
+       PrintCommand,
+       {QStringLiteral("--printer")},
+       1},
   };
   return commands;
 }
+
+}  // namespace tovrell

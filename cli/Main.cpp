@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tovrell {
+
 namespace {
 
 void PrintHelp(std::FILE* out) {
@@ -28,6 +30,10 @@ int Fail(const char* text, int code) {
 }
 
 }  // namespace
+
+}  // namespace tovrell
+
+using namespace tovrell;
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -64,7 +70,8 @@ int main(int argc, char** argv) {
           ParseArguments({args.begin() + 1, args.end()}, command.options, command.positionalCount);
       return command.run(parsed);
     } catch (const UsageError& e) {
-      std::fprintf(stderr, "tovrell-cli: %s\nUsage: tovrell-cli %s %s\n", e.what(), command.name, command.usage);
+      std::fprintf(stderr, "tovrell-cli: %s\nUsage: tovrell-cli %s %s\n", e.what(), command.name,
+                   command.usage);
       return 2;
     } catch (...) {
       return Fail(tovrell::ExceptionText(std::current_exception()).c_str(), 1);

@@ -7,6 +7,8 @@
 #include <QPageLayout>
 #include <QPrinter>
 
+namespace tovrell {
+
 namespace {
 
 QImage PrintImageOf(const TDocument& doc) {
@@ -24,9 +26,7 @@ int PrintCommand(const CommandArguments& args) {
   return 0;
 }
 
-bool IsPdfPath(const QString& path) {
-  return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-}
+bool IsPdfPath(const QString& path) { return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive); }
 
 QPageSize PageSizeNamed(const QString& name) {
   for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
@@ -46,7 +46,9 @@ int RenderPdfCommand(const CommandArguments& args) {
 
   // As fine as a high-resolution print of the same page.
   constexpr int dotsPerInch = 1200;
-  WriteOutput(args.positionals[1],
-              PagePdf(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), dotsPerInch, image, 100));
+  WriteOutput(args.positionals[1], PagePdf(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
+                                           dotsPerInch, image, 100));
   return 0;
 }
+
+}  // namespace tovrell

@@ -10,6 +10,8 @@
 #include <QPageSize>
 #include <QString>
 
+namespace tovrell {
+
 int PrintCommand(const CommandArguments& args);
 
 // `render` with an OUT ending in .pdf (any case).
@@ -19,3 +21,5 @@ int RenderPdfCommand(const CommandArguments& args);
 // A standard page size by its key ("A4", "Letter", "Legal", ...), in any case.
 // Throws UsageError for a name Qt does not know.
 QPageSize PageSizeNamed(const QString& name);
+
+}  // namespace tovrell

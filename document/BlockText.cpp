@@ -20,7 +20,8 @@ void ForEachLine(std::string_view stored, Line&& line, Break&& lineBreak) {
   for (std::size_t i = 0; i < stored.size(); ++i) {
     if (stored[i] != CR && stored[i] != LF) continue;
     line(start, i);
-    const std::size_t breakEnd = stored[i] == CR && i + 1 < stored.size() && stored[i + 1] == LF ? i + 2 : i + 1;
+    const std::size_t breakEnd =
+        stored[i] == CR && i + 1 < stored.size() && stored[i + 1] == LF ? i + 2 : i + 1;
     lineBreak(i, breakEnd);
     start = breakEnd;
     i = breakEnd - 1;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace tovrell {
+
 namespace {
 
 // Unicode of the Windows-1251 bytes 0x80..0xFF; below 0x80 the page is ASCII.
@@ -115,3 +117,5 @@ bool CanStoreInCp1251(std::string_view utf8) {
   }
   return true;
 }
+
+}  // namespace tovrell

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tovrell {
+
 // Windows-1251 bytes to UTF-8. Every byte has a meaning (0x98 maps to U+FFFD).
 std::string Cp1251ToUtf8(std::string_view cp1251);
 
@@ -14,3 +16,5 @@ std::string Utf8ToCp1251(std::string_view utf8);
 
 // True when every character of `utf8` has a Windows-1251 byte.
 bool CanStoreInCp1251(std::string_view utf8);
+
+}  // namespace tovrell

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace tovrell {
+
 void TShortString::assign(std::string_view bytes) {
   const std::size_t n = std::min(bytes.size(), Chars.size());
   std::memcpy(Chars.data(), bytes.data(), n);
@@ -15,9 +17,7 @@ TTextBlock& TBlocks::operator[](int k) {
   return blocks_[static_cast<std::size_t>(k - 1)];
 }
 
-const TTextBlock& TBlocks::operator[](int k) const {
-  return const_cast<TBlocks&>(*this)[k];
-}
+const TTextBlock& TBlocks::operator[](int k) const { return const_cast<TBlocks&>(*this)[k]; }
 
 std::size_t TPicture::byteCount() const {
   if (empty()) return 0;
@@ -54,3 +54,5 @@ void MoveDown(TTextBlock& block) {
 }
 
 void SetText(TTextBlock& block, std::string_view cp1251) { block.Text.assign(cp1251); }
+
+}  // namespace tovrell

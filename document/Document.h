@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tovrell {
+
 static_assert(std::endian::native == std::endian::little,
               "the records are the file's little-endian byte image");
 
@@ -75,13 +77,13 @@ constexpr std::size_t MaxTextLength = 255;
 
 // The ten blocks, numbered 1 to 10 like the Tag of the controls that edit them.
 class TBlocks {
-public:
+ public:
   TTextBlock& operator[](int k);
   const TTextBlock& operator[](int k) const;
   std::array<TTextBlock, BlockCount>& all() { return blocks_; }
   const std::array<TTextBlock, BlockCount>& all() const { return blocks_; }
 
-private:
+ private:
   std::array<TTextBlock, BlockCount> blocks_{};
 };
 
@@ -96,8 +98,6 @@ struct TPicture {
   std::size_t byteCount() const;
 };
 
-namespace tovrell {
-
 // The one limit on a picture's size, for documents read and pictures loaded
 // alike: the largest 24-bit picture a document file can hold (what a 32-bit
 // program could ever have stored), a bound that keeps every size computation
@@ -111,8 +111,6 @@ constexpr bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
          std::uint64_t{3} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <=
              MaxPictureBytes;
 }
-
-}  // namespace tovrell
 
 struct TDocument {
   TBlocks Blocks;
@@ -135,3 +133,5 @@ void MoveUp(TTextBlock& block);
 void MoveDown(TTextBlock& block);
 // Stores the first 255 bytes of `cp1251` (already in the document's code page).
 void SetText(TTextBlock& block, std::string_view cp1251);
+
+}  // namespace tovrell

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <span>
 
+namespace tovrell {
+
 struct TDocumentContents {
   TBlocks Blocks;
   TPicture Picture;
@@ -18,8 +20,6 @@ struct TDocumentContents {
 
 constexpr std::size_t BlockRecordsSize = 540 * BlockCount;   // 5400
 constexpr std::size_t PictureOffset = BlockRecordsSize + 8;  // 5408
-
-namespace tovrell {
 
 // Everything before the pixels.
 struct TDocumentHead {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+namespace tovrell {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -94,3 +96,5 @@ void WriteDocumentFile(const fs::path& path, const TBlocks& blocks, const TPictu
 void WriteDocumentFile(tovrell::TOsFile& file, const TBlocks& blocks, const TPicture& picture) {
   WriteDocumentBytes(blocks, picture, [&](auto parts) { tovrell::WriteOpenFile(file, parts); });
 }
+
+}  // namespace tovrell

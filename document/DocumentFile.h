@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+namespace tovrell {
+
 // Reads and checks the whole file. Throws EInOutError with the program's
 // text, EOutOfMemory when the picture's memory cannot be had.
 TDocumentContents ReadDocumentFile(const std::filesystem::path& path);
@@ -24,3 +26,5 @@ void ReadDocument(const std::filesystem::path& path, TDocument& doc);
 void WriteDocumentFile(const std::filesystem::path& path, const TBlocks& blocks, const TPicture& picture);
 // The same to a file that is already open (standard output, say), as it stands.
 void WriteDocumentFile(tovrell::TOsFile& file, const TBlocks& blocks, const TPicture& picture);
+
+}  // namespace tovrell

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace tovrell {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,9 +23,9 @@ constexpr std::size_t SlicePixels = std::size_t{1} << 16;
 std::vector<std::uint64_t> NearestPositions(std::int32_t count, std::int32_t kept) {
   std::vector<std::uint64_t> positions(static_cast<std::size_t>(kept));
   for (std::int32_t i = 0; i < kept; ++i)
-    positions[static_cast<std::size_t>(i)] =
-        (std::uint64_t{2} * static_cast<std::uint64_t>(i) + 1) * static_cast<std::uint64_t>(count) /
-        (std::uint64_t{2} * static_cast<std::uint64_t>(kept));
+    positions[static_cast<std::size_t>(i)] = (std::uint64_t{2} * static_cast<std::uint64_t>(i) + 1) *
+                                             static_cast<std::uint64_t>(count) /
+                                             (std::uint64_t{2} * static_cast<std::uint64_t>(kept));
   return positions;
 }
 
@@ -64,8 +64,8 @@ TDocumentContents ReadDocumentScaledDown(const fs::path& path, int maxWidth, int
   std::uint8_t* out = picture.Pixels.data();
   std::vector<std::uint8_t> slice(3 * SlicePixels);
   for (std::uint64_t first = 0; row < rows.size();) {
-    const std::size_t wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(SlicePixels, head.pictureBytes() / 3 - first));
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(SlicePixels, head.pictureBytes() / 3 - first));
     if (file.read(slice.data(), 3 * wanted) != 3 * wanted)
       throw EInOutError(TIoError::ReadBeyondEndOfFile);  // the file shrank under us
     const std::uint64_t end = first + wanted;

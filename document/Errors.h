@@ -30,8 +30,6 @@ enum class TIoError {
 // on Windows) names an OsError.
 std::string IoErrorText(TIoError kind, int osError);
 
-}  // namespace tovrell
-
 // File input and output, with the runtime's texts ("File not found", ...).
 class EInOutError : public std::runtime_error {
  public:
@@ -49,3 +47,5 @@ class EOutOfMemory : public std::runtime_error {
   EOutOfMemory() : std::runtime_error("Out of memory") {}
   using std::runtime_error::runtime_error;
 };
+
+}  // namespace tovrell

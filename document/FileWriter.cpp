@@ -22,9 +22,9 @@
 #include <cerrno>
 #endif
 
-namespace fs = std::filesystem;
-
 namespace tovrell {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -259,7 +259,8 @@ fs::path NameAnonymous(const TOsFile& file, const fs::path& target) {
   const std::string self = "/proc/self/fd/" + std::to_string(file.handle());
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     fs::path candidate = TemporaryNameFor(target, attempt);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) return candidate;
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return candidate;
     if (errno != EEXIST) FailWithLastOsError(candidate);
   }
   throw EInOutError(TIoError::AccessDenied, EEXIST);

@@ -15,9 +15,9 @@
 #include <cerrno>
 #endif
 
-namespace fs = std::filesystem;
-
 namespace tovrell {
+
+namespace fs = std::filesystem;
 
 #ifdef _WIN32
 

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+namespace tovrell {
+
 namespace {
 
 constexpr qint64 FileHeaderSize = 14;
@@ -40,10 +42,11 @@ const char* const InvalidBitmap = "Bitmap image is not valid";
 // a file on disk is measured before anything is taken for it, and a stream
 // (a pipe, a device) grows the buffer only as bytes arrive.
 class FileBytes {
-public:
+ public:
   explicit FileBytes(QByteArray bytes) : bytes_(std::move(bytes)) {}
   explicit FileBytes(tovrell::TOsFile& file) : file_(&file) {
-    if (const auto size = file.diskSize()) size_ = static_cast<qint64>(std::min<std::uint64_t>(*size, INT64_MAX));
+    if (const auto size = file.diskSize())
+      size_ = static_cast<qint64>(std::min<std::uint64_t>(*size, INT64_MAX));
   }
 
   const QByteArray& bytes() const { return bytes_; }
@@ -86,7 +89,7 @@ public:
     return quint32{p[0]} | (quint32{p[1]} << 8) | (quint32{p[2]} << 16) | (quint32{p[3]} << 24);
   }
 
-private:
+ private:
   static constexpr qint64 StreamStep = 64 * 1024;
 
   QByteArray bytes_;
@@ -115,7 +118,7 @@ struct Channel {
 // A channel's 8-bit values looked up rather than divided for every pixel,
 // for channels of up to 16 bits (all 16-bit pictures, nearly all 32-bit).
 class ChannelReader {
-public:
+ public:
   explicit ChannelReader(const Channel& c) : channel_(c) {
     if (c.max <= 0xFFFF) {
       table_.resize(c.max + 1);
@@ -127,7 +130,7 @@ public:
     return table_.empty() ? channel_.scale(v) : table_[v];
   }
 
-private:
+ private:
   Channel channel_;
   std::vector<uchar> table_;
 };
@@ -183,8 +186,13 @@ BitmapHeader readHeader(FileBytes& f) {
     if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 24) throwInvalid();
   } else {
     switch (h.headerSize) {
-    case 40: case 52: case 56: case 64: case 108: case 124: break;
-    default: throwInvalid();
+      case 40:
+      case 52:
+      case 56:
+      case 64:
+      case 108:
+      case 124: break;
+      default: throwInvalid();
     }
     f.require(FileHeaderSize + h.headerSize);
     h.width = static_cast<qint32>(f.u32(18));
@@ -200,21 +208,20 @@ BitmapHeader readHeader(FileBytes& f) {
   if (planes != 1 || h.width <= 0 || h.height <= 0) throwInvalid();
 
   switch (h.compression) {
-  case CompressionRgb:
-    if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32)
-      throwInvalid();
-    break;
-  case CompressionRle8:
-  case CompressionRle4:
-    // Run-length pictures are stored bottom-up only.
-    if (h.bits != (h.compression == CompressionRle8 ? 8 : 4) || h.topDown) throwInvalid();
-    break;
-  case CompressionBitFields:
-    // The 64-byte OS/2 header gives this value another meaning (Huffman).
-    if ((h.bits != 16 && h.bits != 32) || h.headerSize == 64) throwInvalid();
-    break;
-  default:
-    throwInvalid();
+    case CompressionRgb:
+      if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32)
+        throwInvalid();
+      break;
+    case CompressionRle8:
+    case CompressionRle4:
+      // Run-length pictures are stored bottom-up only.
+      if (h.bits != (h.compression == CompressionRle8 ? 8 : 4) || h.topDown) throwInvalid();
+      break;
+    case CompressionBitFields:
+      // The 64-byte OS/2 header gives this value another meaning (Huffman).
+      if ((h.bits != 16 && h.bits != 32) || h.headerSize == 64) throwInvalid();
+      break;
+    default: throwInvalid();
   }
 
   qint64 afterHeader = FileHeaderSize + h.headerSize;
@@ -279,10 +286,9 @@ TPicture decodeDirectColour(const QByteArray& b, const BitmapHeader& h) {
   for (qint64 y = 0; y < h.height; ++y) {
     const uchar* p = fileRow(y);
     for (qint64 x = 0; x < h.width; ++x, p += bytesPerPixel) {
-      const quint32 pixel = bytesPerPixel == 2
-                                ? quint32{p[0]} | (quint32{p[1]} << 8)
-                                : quint32{p[0]} | (quint32{p[1]} << 8) | (quint32{p[2]} << 16) |
-                                      (quint32{p[3]} << 24);
+      const quint32 pixel = bytesPerPixel == 2 ? quint32{p[0]} | (quint32{p[1]} << 8)
+                                               : quint32{p[0]} | (quint32{p[1]} << 8) |
+                                                     (quint32{p[2]} << 16) | (quint32{p[3]} << 24);
       *out++ = blue(pixel);
       *out++ = green(pixel);
       *out++ = red(pixel);
@@ -397,8 +403,9 @@ TPicture decodeRunLength(const QByteArray& b, const BitmapHeader& h) {
   for (std::size_t filled = 3; filled < total; filled *= 2)
     std::memcpy(pixels + filled, pixels, std::min(filled, total - filled));
   walkRunLength(data, end, h, [&](qint64 x, qint64 y, unsigned index) {
-    palette.put(pixels + static_cast<std::size_t>(h.height - 1 - y) * rowBytes + 3 * static_cast<std::size_t>(x),
-                index);
+    palette.put(
+        pixels + static_cast<std::size_t>(h.height - 1 - y) * rowBytes + 3 * static_cast<std::size_t>(x),
+        index);
   });
   return picture;
 }
@@ -424,7 +431,8 @@ TPicture decodePalette(const QByteArray& b, const BitmapHeader& h) {
   const QList<QRgb> colours = image.colorTable();
   for (; palette.entries < std::min<qsizetype>(colours.size(), 256); ++palette.entries) {
     const QRgb colour = colours[palette.entries];
-    palette.bgr[palette.entries] = {static_cast<std::uint8_t>(qBlue(colour)), static_cast<std::uint8_t>(qGreen(colour)),
+    palette.bgr[palette.entries] = {static_cast<std::uint8_t>(qBlue(colour)),
+                                    static_cast<std::uint8_t>(qGreen(colour)),
                                     static_cast<std::uint8_t>(qRed(colour))};
   }
   TPicture picture = emptyPicture(h);
@@ -443,8 +451,7 @@ TPicture decode(FileBytes& f, std::int64_t maxPixels) {
   f.readUpTo(FileHeaderSize);
   if (f.size() == 0) return {};
   const BitmapHeader h = readHeader(f);
-  if (!tovrell::PictureSizeAllowed(h.width, h.height) || h.width * h.height > maxPixels)
-    throw EOutOfMemory();
+  if (!tovrell::PictureSizeAllowed(h.width, h.height) || h.width * h.height > maxPixels) throw EOutOfMemory();
   f.require(h.dataEnd());
   if (h.runLength()) f.readUpTo(h.runLengthEnd());
   if (h.directColour()) return decodeDirectColour(f.bytes(), h);
@@ -504,3 +511,5 @@ QImage PreviewPicture(const QString& path) {
   if (size.isValid() && qint64{size.width()} * size.height() > MaxPreviewPixels) return {};
   return reader.read();
 }
+
+}  // namespace tovrell

@@ -13,24 +13,25 @@
 #include <stdexcept>
 #include <string>
 
+namespace tovrell {
+
 // The file could not be opened: "Cannot open file "<full path>". <reason>".
 class EFOpenError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 // The file ends before what its headers promise: "Stream read error".
 class EReadError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 // Not a bitmap, or a bitmap header that cannot be used: "Bitmap image is not valid".
 class EInvalidGraphic : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
-
 
 // Reads any standard form of bitmap file (1, 4, 8, 16, 24, 32 bits; RLE4,
 // RLE8, bit fields; bottom-up or top-down; Windows or OS/2 core headers) and
@@ -49,3 +50,5 @@ TPicture DecodeBitmap(const QByteArray& bytes);
 // larger than a preview is worth (judged by its headers, before any pixels
 // are read).
 QImage PreviewPicture(const QString& path);
+
+}  // namespace tovrell

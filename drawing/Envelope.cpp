@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tovrell {
+
 namespace {
 
 enum class Stroke { Solid, Dotted };
@@ -31,11 +33,11 @@ struct OutlineStep {
 // The outline as one pen path from (96, 0): the flaps dotted, the face solid.
 constexpr QPoint OutlineStart{96, 0};
 constexpr OutlineStep OutlinePath[] = {
-    {{56, 100}, Stroke::Dotted},   {{0, 120}, Stroke::Dotted},    {{0, 595}, Stroke::Dotted},
-    {{56, 615}, Stroke::Dotted},   {{56, 1099}, Stroke::Dotted},  {{540, 1099}, Stroke::Dotted},
-    {{540, 615}, Stroke::Dotted},  {{56, 615}, Stroke::Solid},    {{56, 100}, Stroke::Solid},
-    {{540, 100}, Stroke::Solid},   {{540, 615}, Stroke::Solid},   {{596, 595}, Stroke::Dotted},
-    {{596, 120}, Stroke::Dotted},  {{540, 100}, Stroke::Dotted},  {{500, 0}, Stroke::Dotted},
+    {{56, 100}, Stroke::Dotted},  {{0, 120}, Stroke::Dotted},   {{0, 595}, Stroke::Dotted},
+    {{56, 615}, Stroke::Dotted},  {{56, 1099}, Stroke::Dotted}, {{540, 1099}, Stroke::Dotted},
+    {{540, 615}, Stroke::Dotted}, {{56, 615}, Stroke::Solid},   {{56, 100}, Stroke::Solid},
+    {{540, 100}, Stroke::Solid},  {{540, 615}, Stroke::Solid},  {{596, 595}, Stroke::Dotted},
+    {{596, 120}, Stroke::Dotted}, {{540, 100}, Stroke::Dotted}, {{500, 0}, Stroke::Dotted},
     {{96, 0}, Stroke::Dotted},
 };
 
@@ -202,7 +204,7 @@ void FillBackground(QPainter& painter, bool opaquePicture) {
 // The first drawing of a text draws from the same layout as every repaint,
 // so a text never moves between paints.
 class TextLayouts {
-public:
+ public:
   struct Entry {
     int width = 0;
     // How far the line's baseline lies below its top in the layout, which
@@ -211,8 +213,8 @@ public:
     QList<QGlyphRun> glyphs;
   };
 
-  const Entry& get(const QString& fontKey, const QFontMetrics& metrics, const QString& text, const QFont& font,
-                   QPaintDevice* device) {
+  const Entry& get(const QString& fontKey, const QFontMetrics& metrics, const QString& text,
+                   const QFont& font, QPaintDevice* device) {
     const QString key = fontKey + QChar(0) + text;
     auto it = entries_.find(key);
     if (it != entries_.end()) return it->second;
@@ -231,7 +233,7 @@ public:
 
   void clear() { entries_.clear(); }
 
-private:
+ private:
   static constexpr std::size_t MaxEntries = 256;
   std::unordered_map<QString, Entry> entries_;
 };
@@ -240,7 +242,7 @@ private:
 // measures the face for a cell height), its metrics and its key costs more
 // than drawing a line, and a repaint sees the same few fonts again.
 class BlockFonts {
-public:
+ public:
   struct Entry {
     QFont font;
     QFontMetrics metrics;
@@ -250,8 +252,14 @@ public:
   // Sets `font` on the painter and answers its metrics and key.
   const Entry& apply(QPainter& painter, const TFont& font) {
     const QPaintDevice* device = painter.device();
-    const Key key{font.Name,   font.height(), font.Bold, font.Italic, font.Underline, font.StrikeOut,
-                  device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
+    const Key key{font.Name,
+                  font.height(),
+                  font.Bold,
+                  font.Italic,
+                  font.Underline,
+                  font.StrikeOut,
+                  device ? device->logicalDpiX() : 0,
+                  device ? device->logicalDpiY() : 0};
     for (auto& [k, entry] : entries_)
       if (k == key) {
         painter.setFont(entry.font);
@@ -266,7 +274,7 @@ public:
 
   void clear() { entries_.clear(); }
 
-private:
+ private:
   // Everything TFont::toQFont reads, and the surface's resolution.
   struct Key {
     QString name;
@@ -317,13 +325,10 @@ void DrawText(QPainter& painter, const QString& fontKey, const QFontMetrics& met
 
 int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth) {
   switch (align) {
-    case AlignCenter:
-      return (surfaceWidth - textWidth) / 2;
-    case AlignRight:
-      return surfaceWidth - textWidth - RightTextMargin;
+    case AlignCenter: return (surfaceWidth - textWidth) / 2;
+    case AlignRight: return surfaceWidth - textWidth - RightTextMargin;
     case AlignLeft:
-    default:
-      return LeftTextX;
+    default: return LeftTextX;
   }
 }
 
@@ -383,3 +388,5 @@ QImage PictureAsImage(const TPicture& picture) {
   return QImage(picture.Pixels.data(), picture.Width, picture.Height,
                 static_cast<qsizetype>(picture.Width) * 3, QImage::Format_BGR888);
 }
+
+}  // namespace tovrell

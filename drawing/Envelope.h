@@ -12,6 +12,8 @@
 #include <QSize>
 #include <QStringList>
 
+namespace tovrell {
+
 constexpr QSize PreviewSurfaceSize{597, 1100};
 constexpr QSize PrintSurfaceSize{598, 1101};
 
@@ -33,8 +35,8 @@ int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth);
 // `surfaceFont` is the surface's live font: it carries over between blocks
 // (a record with an empty face name keeps the face drawn before it) and from
 // one drawing on the same surface to the next.
-void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines,
-                  const TDocument& doc, TFont& surfaceFont);
+void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
+                  TFont& surfaceFont);
 
 // The envelope drawn on an image of its own, `surface` large, with a fresh
 // surface font: what a print, a PDF export and the command line show.
@@ -46,3 +48,5 @@ QStringList MemoLinesFromText(const TShortString& text);
 // The picture's pixels seen as a QImage without copying them; valid while
 // `picture` is alive and unchanged.
 QImage PictureAsImage(const TPicture& picture);
+
+}  // namespace tovrell

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tovrell {
+
 namespace {
 
 std::int32_t Negate(std::int32_t v) {
@@ -122,7 +124,8 @@ QColor ColorValueToQColor(std::int32_t value) {
     return QColor::fromRgb(index < SystemColors.size() ? SystemColors[index] : 0x000000);
   }
   const auto v = static_cast<std::uint32_t>(value);
-  return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+  return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                static_cast<int>((v >> 16) & 0xFF));
 }
 
 void RecordToFont(const TFontRecord& record, TFont& font) {
@@ -150,3 +153,5 @@ void FontToRecord(const TFont& font, TFontRecord& record) {
   record.Underline = font.Underline ? 1 : 0;
   record.StrikeOut = font.StrikeOut ? 1 : 0;
 }
+
+}  // namespace tovrell

@@ -9,10 +9,12 @@
 #include <QFont>
 #include <QString>
 
+namespace tovrell {
+
 constexpr int FontPixelsPerInch = 96;
 
 class TFont {
-public:
+ public:
   std::uint8_t Charset = 1;  // kept for the record; Qt has no use for it
   std::int32_t Color = static_cast<std::int32_t>(0xFF000008u);
   QString Name = QStringLiteral("MS Sans Serif");
@@ -30,7 +32,7 @@ public:
   QFont toQFont() const;
   QColor color() const;
 
-private:
+ private:
   std::int32_t height_ = -11;
   std::int32_t size_ = 8;
 };
@@ -41,3 +43,5 @@ QColor ColorValueToQColor(std::int32_t value);
 
 void RecordToFont(const TFontRecord& record, TFont& font);
 void FontToRecord(const TFont& font, TFontRecord& record);
+
+}  // namespace tovrell

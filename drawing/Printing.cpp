@@ -23,6 +23,8 @@
 #include <cups/cups.h>
 #endif
 
+namespace tovrell {
+
 namespace {
 
 // value × percent / 100, the division in floating point, halves to even
@@ -37,7 +39,7 @@ int ScaleByPercent(int value, int percent) {
 
 // The busy cursor for as long as it lives; a command-line run has no cursor.
 class BusyCursor {
-public:
+ public:
   BusyCursor() {
     if (active_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   }
@@ -47,7 +49,7 @@ public:
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
 
-private:
+ private:
   const bool active_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 };
 
@@ -69,7 +71,7 @@ void DrawPage(QPagedPaintDevice& device, const QImage& bitmap, int percent) {
 const auto CupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 class TCupsOptions {
-public:
+ public:
   TCupsOptions() = default;
   TCupsOptions(const TCupsOptions&) = delete;
   TCupsOptions& operator=(const TCupsOptions&) = delete;
@@ -81,7 +83,7 @@ public:
   int count() const { return count_; }
   cups_option_t* options() const { return options_; }
 
-private:
+ private:
   int count_ = 0;
   cups_option_t* options_ = nullptr;
 };
@@ -218,3 +220,5 @@ void SelectPrinter(QPrinter& printer, const QString& name) {
     throw EPrinter(InvalidPrinterText);
   UsePrintersPaper(printer);
 }
+
+}  // namespace tovrell

@@ -19,9 +19,11 @@ class QPageLayout;
 class QPainter;
 class QPrinter;
 
+namespace tovrell {
+
 // A printer that cannot be used, or no printer to use.
 class EPrinter : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -68,3 +70,5 @@ void UsePrintersPaper(QPrinter& printer);
 // `name` is empty, with its paper and whole printable area. Throws EPrinter
 // (InvalidPrinterText for an unknown name).
 void SelectPrinter(QPrinter& printer, const QString& name);
+
+}  // namespace tovrell

@@ -12,11 +12,13 @@
 #include <stdexcept>
 #include <string>
 
+namespace tovrell {
+
 // A registration entry could not be written. On Windows this is the registry's
 // own error ("Failed to set data for ''"); on Linux it names the file or folder
 // under the user's data or configuration folder that could not be written.
 class ERegistryException : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -42,5 +44,7 @@ inline constexpr const char* TovrellTypeVerb = "Открыть в \"Tovrell\"";
 // Throws ERegistryException on the first entry that cannot be written; entries
 // written before it stay.
 void RegisterFileType(const std::string& extension, const std::string& description,
-                      const std::string& iconFile, const std::string& verb,
-                      const std::string& command, int iconIndex);
+                      const std::string& iconFile, const std::string& verb, const std::string& command,
+                      int iconIndex);
+
+}  // namespace tovrell

@@ -6,8 +6,12 @@
 
 #include <windows.h>
 
+namespace tovrell {
+
 // Writes the entries below `root` (HKEY_CLASSES_ROOT in the program). Texts are
 // Windows-1251 bytes.
 void RegisterFileType(HKEY root, const std::string& extension, const std::string& description,
-                      const std::string& iconFile, const std::string& verb,
-                      const std::string& command, int iconIndex);
+                      const std::string& iconFile, const std::string& verb, const std::string& command,
+                      int iconIndex);
+
+}  // namespace tovrell

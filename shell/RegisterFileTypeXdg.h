@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace tovrell {
+
 // The names of the registered type, entry and icons. The files installed
 // system-wide use the same names, so the user's own entries, which point at
 // the executable actually started, take their place.
@@ -25,8 +27,8 @@ extern const std::string_view TovrellDocumentIconSvg;
 extern const std::string_view TovrellDesktopEntryTemplate;
 
 struct TXdgFolders {
-  std::filesystem::path DataHome;   // $XDG_DATA_HOME, by default ~/.local/share
-  std::filesystem::path ConfigHome; // $XDG_CONFIG_HOME, by default ~/.config
+  std::filesystem::path DataHome;    // $XDG_DATA_HOME, by default ~/.local/share
+  std::filesystem::path ConfigHome;  // $XDG_CONFIG_HOME, by default ~/.config
 };
 
 // The user's folders as the XDG base directory rules give them (a relative
@@ -41,7 +43,7 @@ inline constexpr std::chrono::milliseconds DatabaseHelperTimeLimit{30'000};
 // The database helpers a registration started in the background. Dropping it
 // never waits for them.
 class TDatabaseRefresh {
-public:
+ public:
   TDatabaseRefresh() = default;
   explicit TDatabaseRefresh(int doneFd) : done_(doneFd) {}
   TDatabaseRefresh(TDatabaseRefresh&& other) noexcept;
@@ -51,8 +53,8 @@ public:
   // Returns once every helper has ended or was killed at its time limit.
   void Wait();
 
-private:
-  int done_ = -1; // read end of a pipe that closes when the helpers are done
+ private:
+  int done_ = -1;  // read end of a pipe that closes when the helpers are done
 };
 
 // Writes, under `folders`, only the files whose contents change:
@@ -78,3 +80,5 @@ TDatabaseRefresh RegisterFileType(const TXdgFolders& folders, const std::string&
 // The value of an Exec key that starts `executable` with one file (%f),
 // quoted and escaped so that no character of the path can change the command.
 std::string DesktopExecValue(std::string_view executable);
+
+}  // namespace tovrell

@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tovrell;
+
 namespace {
 
 QString fixture(const char* name) {
@@ -44,14 +46,13 @@ std::vector<std::uint8_t> bgr(std::initializer_list<std::uint32_t> colours) {
 }
 
 // The picture most fixtures carry, 3 x 2: red, green, blue over slate, white, black.
-const std::vector<std::uint8_t> Standard =
-    bgr({0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000});
+const std::vector<std::uint8_t> Standard = bgr({0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000});
 
 constexpr std::uint32_t Light = 0xF0E0D0;
 constexpr std::uint32_t Dark = 0x204060;
 const std::vector<std::uint8_t> TwoColour =
-    bgr({Light, Dark, Light, Dark, Dark, Light, Light, Light, Dark, Dark,
-         Dark, Light, Dark, Light, Light, Dark, Dark, Dark, Light, Light});
+    bgr({Light, Dark,  Light, Dark,  Dark,  Light, Light, Light, Dark,  Dark,
+         Dark,  Light, Dark,  Light, Light, Dark,  Dark,  Dark,  Light, Light});
 
 struct GoodCase {
   const char* file;
@@ -78,35 +79,26 @@ TEST_P(ReadsEveryStandardForm, AsTopDownBgrRows) {
 INSTANTIATE_TEST_SUITE_P(
     Bitmaps, ReadsEveryStandardForm,
     testing::Values(
-        GoodCase{"bpp1.bmp", 10, 2, TwoColour},
-        GoodCase{"bpp1_topdown.bmp", 10, 2, TwoColour},
-        GoodCase{"bpp4.bmp", 3, 2, Standard},
-        GoodCase{"bpp4_topdown.bmp", 3, 2, Standard},
-        GoodCase{"bpp8.bmp", 3, 2, Standard},
-        GoodCase{"bpp8_topdown.bmp", 3, 2, Standard},
-        GoodCase{"bpp8_v2header.bmp", 3, 2, Standard},
-        GoodCase{"bpp8_os2v2header.bmp", 3, 2, Standard},
-        GoodCase{"rle8.bmp", 3, 2, Standard},
-        GoodCase{"rle4.bmp", 3, 2, Standard},
+        GoodCase{"bpp1.bmp", 10, 2, TwoColour}, GoodCase{"bpp1_topdown.bmp", 10, 2, TwoColour},
+        GoodCase{"bpp4.bmp", 3, 2, Standard}, GoodCase{"bpp4_topdown.bmp", 3, 2, Standard},
+        GoodCase{"bpp8.bmp", 3, 2, Standard}, GoodCase{"bpp8_topdown.bmp", 3, 2, Standard},
+        GoodCase{"bpp8_v2header.bmp", 3, 2, Standard}, GoodCase{"bpp8_os2v2header.bmp", 3, 2, Standard},
+        GoodCase{"rle8.bmp", 3, 2, Standard}, GoodCase{"rle4.bmp", 3, 2, Standard},
         GoodCase{"rle8_delta.bmp", 4, 2,
                  bgr({0x123456, 0x123456, 0x123456, 0xFF0000, 0xFF0000, 0x123456, 0x123456, 0x123456})},
-        GoodCase{"bpp16_555.bmp", 3, 2,
-                 bgr({0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x844221})},
+        GoodCase{"bpp16_555.bmp", 3, 2, bgr({0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x844221})},
         GoodCase{"bpp16_555_bitfields.bmp", 3, 2,
                  bgr({0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x844221})},
         GoodCase{"bpp16_565_bitfields.bmp", 3, 2,
                  bgr({0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x844121})},
         GoodCase{"bpp16_565_v3header.bmp", 3, 2,
                  bgr({0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x844121})},
-        GoodCase{"bpp24.bmp", 3, 2, Standard},
-        GoodCase{"bpp24_topdown.bmp", 3, 2, Standard},
-        GoodCase{"bpp24_v4header.bmp", 3, 2, Standard},
-        GoodCase{"bpp32.bmp", 3, 2, Standard},
+        GoodCase{"bpp24.bmp", 3, 2, Standard}, GoodCase{"bpp24_topdown.bmp", 3, 2, Standard},
+        GoodCase{"bpp24_v4header.bmp", 3, 2, Standard}, GoodCase{"bpp32.bmp", 3, 2, Standard},
         GoodCase{"bpp32_alpha.bmp", 3, 2, Standard},
         GoodCase{"bpp32_10bit_bitfields.bmp", 3, 2,
                  bgr({0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x804010})},
-        GoodCase{"os2_core.bmp", 3, 2, Standard},
-        GoodCase{"empty.bmp", 0, 0, {}}),
+        GoodCase{"os2_core.bmp", 3, 2, Standard}, GoodCase{"empty.bmp", 0, 0, {}}),
     [](const testing::TestParamInfo<GoodCase>& info) {
       std::string name = info.param.file;
       name = name.substr(0, name.find('.'));
@@ -143,32 +135,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Shorter than the 14-byte file header, or ending before what the
         // headers promise.
-        BadCase{"short.bmp", Failure::Read},
-        BadCase{"header_only.bmp", Failure::Read},
-        BadCase{"info_cut.bmp", Failure::Read},
-        BadCase{"pixels_cut.bmp", Failure::Read},
+        BadCase{"short.bmp", Failure::Read}, BadCase{"header_only.bmp", Failure::Read},
+        BadCase{"info_cut.bmp", Failure::Read}, BadCase{"pixels_cut.bmp", Failure::Read},
         // No signature, or a header that cannot be used.
-        BadCase{"signature.bmp", Failure::Invalid},
-        BadCase{"header_size.bmp", Failure::Invalid},
-        BadCase{"bits7.bmp", Failure::Invalid},
-        BadCase{"planes0.bmp", Failure::Invalid},
-        BadCase{"width0.bmp", Failure::Invalid},
-        BadCase{"rle8_on_24.bmp", Failure::Invalid},
-        BadCase{"jpeg_compression.bmp", Failure::Invalid},
-        BadCase{"palette_too_big.bmp", Failure::Invalid},
+        BadCase{"signature.bmp", Failure::Invalid}, BadCase{"header_size.bmp", Failure::Invalid},
+        BadCase{"bits7.bmp", Failure::Invalid}, BadCase{"planes0.bmp", Failure::Invalid},
+        BadCase{"width0.bmp", Failure::Invalid}, BadCase{"rle8_on_24.bmp", Failure::Invalid},
+        BadCase{"jpeg_compression.bmp", Failure::Invalid}, BadCase{"palette_too_big.bmp", Failure::Invalid},
         // Pixel data that breaks its format or points past the palette.
         BadCase{"rle8_run_past_row.bmp", Failure::Invalid},
         BadCase{"rle4_run_past_row.bmp", Failure::Invalid},
         BadCase{"rle8_absolute_past_row.bmp", Failure::Invalid},
         BadCase{"rle8_absolute_cut.bmp", Failure::Invalid},
         BadCase{"rle8_past_picture.bmp", Failure::Invalid},
-        BadCase{"rle8_delta_outside.bmp", Failure::Invalid},
-        BadCase{"rle8_no_end.bmp", Failure::Invalid},
+        BadCase{"rle8_delta_outside.bmp", Failure::Invalid}, BadCase{"rle8_no_end.bmp", Failure::Invalid},
         BadCase{"rle8_index_beyond_palette.bmp", Failure::Invalid},
         BadCase{"bpp8_index_beyond_palette.bmp", Failure::Invalid},
         // The other kinds the picture dialog offers are no bitmaps.
-        BadCase{"icon.ico", Failure::Invalid},
-        BadCase{"placeable.wmf", Failure::Invalid},
+        BadCase{"icon.ico", Failure::Invalid}, BadCase{"placeable.wmf", Failure::Invalid},
         BadCase{"enhanced.emf", Failure::Invalid}),
     [](const testing::TestParamInfo<BadCase>& info) {
       std::string name = info.param.file;
@@ -205,7 +189,8 @@ TEST(BitmapOpenErrors, APipeWithoutAWriterIsRefusedAtOnce) {
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath(QStringLiteral("pipe.bmp"));
   ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-  EXPECT_EQ(openError(path), "Cannot open file \"" + path.toStdString() + "\". No program is writing to the pipe");
+  EXPECT_EQ(openError(path),
+            "Cannot open file \"" + path.toStdString() + "\". No program is writing to the pipe");
 }
 
 TEST(BitmapOpenErrors, UnreadableFileGivesThePermissionReason) {
@@ -254,7 +239,8 @@ QByteArray bitmapHeaders(qint32 width, qint32 height, quint16 bits, quint32 comp
   put(compression, 4);
   put(imageSize, 4);
   put(0, 16);
-  for (int i = 0; i < colours; ++i) put(static_cast<quint32>(i * 255 / std::max(colours - 1, 1)) * 0x010101, 4);
+  for (int i = 0; i < colours; ++i)
+    put(static_cast<quint32>(i * 255 / std::max(colours - 1, 1)) * 0x010101, 4);
   return b;
 }
 
@@ -384,7 +370,8 @@ TEST(BitmapStreams, AreReadAsFarAsTheHeadersGoAndNoFurther) {
            Case{"nothing", {}, "loaded 0 x 0"},
            Case{"part of the file header", bpp24.left(10), "Stream read error"},
            Case{"the headers of a huge picture", claims1_2GB, "Stream read error"},
-           Case{"a huge picture's first megabyte", claims1_2GB + QByteArray(1 << 20, '\0'), "Stream read error"},
+           Case{"a huge picture's first megabyte", claims1_2GB + QByteArray(1 << 20, '\0'),
+                "Stream read error"},
            Case{"a picture over the limit", bitmapHeaders(30000, 30000, 24) + QByteArray(1 << 20, '\0'),
                 "Out of memory"},
        }) {

@@ -24,6 +24,7 @@
 
 #include <functional>
 
+using namespace tovrell;
 
 namespace {
 
@@ -38,12 +39,12 @@ CliRun RunCli(const QStringList& args, const std::function<void()>& inChild = {}
   if (inChild) process.setChildProcessModifier(inChild);
   process.start(QStringLiteral(TOVRELL_CLI), args);
   EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-          process.readAllStandardError()};
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 class Cli : public testing::Test {
-protected:
+ protected:
   QTemporaryDir dir;
   QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -117,9 +118,10 @@ TEST_F(Cli, ThumbnailOfALargePictureLooksLikeTheFullDrawing) {
   doc.Picture.Height = 2057;
   for (int y = 0; y < doc.Picture.Height; ++y)
     for (int x = 0; x < doc.Picture.Width; ++x)
-      doc.Picture.Pixels.insert(doc.Picture.Pixels.end(),
-                                {static_cast<std::uint8_t>(x * 255 / 1930), static_cast<std::uint8_t>(y * 255 / 2056),
-                                 static_cast<std::uint8_t>((x / 300 + y / 300) % 2 * 255)});
+      doc.Picture.Pixels.insert(
+          doc.Picture.Pixels.end(),
+          {static_cast<std::uint8_t>(x * 255 / 1930), static_cast<std::uint8_t>(y * 255 / 2056),
+           static_cast<std::uint8_t>((x / 300 + y / 300) % 2 * 255)});
   const QString file = path("large.tvl");
   WriteDocumentFile(QFile::encodeName(file).toStdString(), doc.Blocks, doc.Picture);
   const CliRun run = RunCli({"thumbnail", file, path("large.png"), "256"});
@@ -134,7 +136,8 @@ TEST_F(Cli, ThumbnailOfALargePictureLooksLikeTheFullDrawing) {
     for (int x = 0; x < expected.width(); ++x) {
       const QRgb a = thumbnail.pixel(x, y);
       const QRgb b = expected.pixel(x, y);
-      difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+      difference +=
+          std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
     }
   EXPECT_LT(difference / (3.0 * expected.width() * expected.height()), 4.0);
 }
@@ -160,7 +163,8 @@ TEST_F(Cli, NewDocumentDumpsAsTheDefaults) {
     EXPECT_EQ(font["color"].toInteger(), static_cast<std::int32_t>(0xFF000008u));
     EXPECT_EQ(font["height"].toInt(), -11);
     EXPECT_EQ(font["size"].toInt(), 8);
-    for (const char* style : {"bold", "italic", "underline", "strikeOut"}) EXPECT_EQ(font[style].toInt(-1), 0);
+    for (const char* style : {"bold", "italic", "underline", "strikeOut"})
+      EXPECT_EQ(font[style].toInt(-1), 0);
   }
   EXPECT_EQ(root["picture"].toObject()["width"].toInt(-1), 0);
   EXPECT_EQ(root["picture"].toObject()["height"].toInt(-1), 0);
@@ -191,8 +195,9 @@ TEST_F(Cli, RenderDrawsWhatTheEngineDraws) {
     QStringList options;
     QSize size;
   };
-  for (const Case& c : {Case{{}, PreviewSurfaceSize}, Case{{"--surface", "preview"}, PreviewSurfaceSize},
-                        Case{{"--surface", "print"}, PrintSurfaceSize}, Case{{"--surface=print"}, PrintSurfaceSize}}) {
+  for (const Case& c :
+       {Case{{}, PreviewSurfaceSize}, Case{{"--surface", "preview"}, PreviewSurfaceSize},
+        Case{{"--surface", "print"}, PrintSurfaceSize}, Case{{"--surface=print"}, PrintSurfaceSize}}) {
     const QString out = path("out.png");
     QFile::remove(out);
     const CliRun run = RunCli(QStringList{"render", file, out} + c.options);
@@ -308,7 +313,8 @@ TEST_F(Cli, AnOutputThatCannotBeWrittenFailsWithTheReasonAndStaysAsItWas) {
     // Every output is larger than a kilobyte.
     const CliRun run = RunCli({"render", file, out}, test_support::FileSizeLimit(1024));
     EXPECT_EQ(run.exitCode, 1) << "the tool must end on its own, with an error";
-    EXPECT_TRUE(run.err.contains("tovrell-cli: cannot write " + out.toUtf8() + ": ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("tovrell-cli: cannot write " + out.toUtf8() + ": "))
+        << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("Unknown error")) << run.err.toStdString();
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
     EXPECT_EQ(previous.readAll(), "the previous output");
@@ -322,7 +328,7 @@ TEST_F(Cli, AnOutputThatCannotBeWrittenFailsWithTheReasonAndStaysAsItWas) {
 TEST_F(Cli, EveryOutputGetsTheModeOfANewFile) {
   const QString file = writeFilledDocument();
   const auto modeOf = [](const QString& name) {
-    struct stat status{};
+    struct stat status {};
     EXPECT_EQ(::stat(QFile::encodeName(name).constData(), &status), 0) << name.toStdString();
     return status.st_mode & 07777;
   };

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tovrell;
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -219,7 +221,8 @@ TEST_F(HostileFiles, NamesAreBytesWhateverTheLocaleMakesOfThem) {
   const std::string missing = (dir / "y\xff.tvl").native();
   EXPECT_EQ(cli({"dump", missing}).err, "tovrell-cli: File not found\n");
   const std::string nowhere = (dir / "no\xff" / "out.png").native();
-  EXPECT_EQ(cli({"render", name, nowhere}).err, "tovrell-cli: cannot write " + nowhere + ": Invalid filename\n");
+  EXPECT_EQ(cli({"render", name, nowhere}).err,
+            "tovrell-cli: cannot write " + nowhere + ": Invalid filename\n");
 }
 
 }  // namespace

@@ -18,8 +18,9 @@
 #include <optional>
 #include <vector>
 
-inline QString Fixture(const QString& name) { return QStringLiteral(TOVRELL_FIXTURES "/") + name; }
+using namespace tovrell;
 
+inline QString Fixture(const QString& name) { return QStringLiteral(TOVRELL_FIXTURES "/") + name; }
 
 inline bool SameBlocks(const TBlocks& a, const TBlocks& b) {
   return std::memcmp(a.all().data(), b.all().data(), sizeof(TTextBlock) * BlockCount) == 0;
@@ -39,12 +40,12 @@ struct PaintCounter : QObject {
   }
   int paints = 0;
 
-private:
+ private:
   QWidget* watched_;
 };
 
 class CommandsTest : public WindowTest {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     files.answerIn(dialogs);
@@ -54,7 +55,8 @@ protected:
 
   void TearDown() override {
     EXPECT_TRUE(answers.empty()) << answers.size() << " dialog answers left over";
-    EXPECT_EQ(requests.size(), commands_) << "a command that showed no dialog, or a dialog no command asked for";
+    EXPECT_EQ(requests.size(), commands_)
+        << "a command that showed no dialog, or a dialog no command asked for";
     WindowTest::TearDown();
   }
 
@@ -91,6 +93,6 @@ protected:
   std::deque<std::optional<QString>>& answers = files.answers;
   const std::vector<test_support::ShownFileDialog>& requests = files.shown;
 
-private:
+ private:
   std::size_t commands_ = 0;
 };

@@ -101,7 +101,9 @@ TEST_F(CommandsTest, EditingAfterOpeningChangesOnlyTheEditedBlockInTheSavedFile)
   editor->end(false);
   QTest::keyClicks(editor, QStringLiteral("c"));
   // The byte without a character survives the trip through the editor.
-  EXPECT_EQ(block(8).Text.view(), "a\x98" "bc");
+  EXPECT_EQ(block(8).Text.view(),
+            "a\x98"
+            "bc");
   // A text at the full 255 characters takes no more.
   QTest::keyClicks(form->FindEditor(5), QStringLiteral("W"));
   EXPECT_EQ(block(5).Text.Length, 255);

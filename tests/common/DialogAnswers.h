@@ -27,13 +27,16 @@
 #include <utility>
 #include <vector>
 
+using namespace tovrell;
+
 namespace test_support {
 
 // The control called `name` in `dialog`; a test failure and null when there is none.
 template <class Control = QWidget>
 Control* ControlOf(QWidget& dialog, const QString& name) {
   auto* control = dialog.findChild<Control*>(name);
-  if (!control) ADD_FAILURE() << dialog.objectName().toStdString() << " has no control " << name.toStdString();
+  if (!control)
+    ADD_FAILURE() << dialog.objectName().toStdString() << " has no control " << name.toStdString();
   return control;
 }
 
@@ -70,7 +73,7 @@ inline QString MessageText(QDialog& box) {
 }
 
 class DialogAnswers {
-public:
+ public:
   using Answer = std::function<void(QDialog&)>;
 
   // Answers the dialogs called `name` from now on, in place of an earlier answer.
@@ -90,7 +93,7 @@ public:
     return it == shown_.end() ? 0 : it->second;
   }
 
-private:
+ private:
   void answer(QDialog& dialog) {
     ++shown_[dialog.objectName()];
     const auto it = answers_.find(dialog.objectName());
@@ -140,7 +143,8 @@ struct FileDialogScript {
     auto* files = qobject_cast<QFileDialog*>(&dialog);
     auto* name = ControlOf<QLineEdit>(dialog, QStringLiteral("fileNameEdit"));
     if (!files || !name) return;
-    shown.push_back({dialog.objectName(), dialog.windowTitle(), files->directory().absolutePath(), name->text()});
+    shown.push_back(
+        {dialog.objectName(), dialog.windowTitle(), files->directory().absolutePath(), name->text()});
     while (dialog.isVisible()) {
       if (answers.empty() || !answers.front()) {
         if (!answers.empty()) answers.pop_front();

@@ -49,13 +49,13 @@ inline QByteArray FileBytes(const QString& path) {
 // made read-only. On Linux it is made under /tmp and any user may enter and
 // read it, so a helper run as an unprivileged user reaches the files there.
 class TTempDir {
-public:
+ public:
   TTempDir() {
 #ifdef _WIN32
     static int counter = 0;
     path_ = std::filesystem::temp_directory_path() /
-            ("tovrell-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) + "-" +
-             std::to_string(counter++));
+            ("tovrell-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+             std::to_string(GetTickCount64()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(path_);
 #else
     std::string pattern = "/tmp/tovrell-test-XXXXXX";
@@ -92,6 +92,6 @@ public:
     return names;
   }
 
-private:
+ private:
   std::filesystem::path path_;
 };

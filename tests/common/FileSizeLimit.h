@@ -19,6 +19,8 @@ inline std::function<void()> FileSizeLimit(rlim_t bytes) {
   };
 }
 
-inline void LimitFileSize(QProcess& process, rlim_t bytes) { process.setChildProcessModifier(FileSizeLimit(bytes)); }
+inline void LimitFileSize(QProcess& process, rlim_t bytes) {
+  process.setChildProcessModifier(FileSizeLimit(bytes));
+}
 
 }  // namespace test_support

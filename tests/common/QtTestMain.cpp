@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   TTestApplication::setApplicationName(QStringLiteral("Tovrell"));
 #ifdef TOVRELL_TEST_WIDGETS
   // Dialogs and the window as the program shows them.
-  ApplySkin(app);
+  tovrell::ApplySkin(app);
 #endif
   return RUN_ALL_TESTS();
 }

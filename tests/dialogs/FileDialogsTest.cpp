@@ -23,6 +23,8 @@
 #include <optional>
 #include <vector>
 
+using namespace tovrell;
+
 namespace {
 
 using test_support::DialogAnswers;
@@ -209,8 +211,10 @@ TEST(OpenDialog, StaysOpenUntilAnExistingFileIsNamed) {
   EXPECT_EQ(script.refused, (QStringList{"missing.tvl", "folder.tvl", "a"}));
   // A folder's name opens the folder; a missing file's name is answered with a message.
   ASSERT_EQ(script.messages.size(), 2);
-  EXPECT_TRUE(script.messages[0].startsWith(QStringLiteral("missing.tvl\nFile not found."))) << script.messages[0].toStdString();
-  EXPECT_TRUE(script.messages[1].startsWith(QStringLiteral("a\nFile not found."))) << script.messages[1].toStdString();
+  EXPECT_TRUE(script.messages[0].startsWith(QStringLiteral("missing.tvl\nFile not found.")))
+      << script.messages[0].toStdString();
+  EXPECT_TRUE(script.messages[1].startsWith(QStringLiteral("a\nFile not found.")))
+      << script.messages[1].toStdString();
   EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
 
   // An answer that walks away from the open dialog cancels it.
@@ -286,7 +290,8 @@ TEST(RealDialog, OpenConfirmsAnExistingFileAndCancelKeepsTheEarlierOne) {
   ASSERT_TRUE(open.execute());
   EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
 
-  dialogs.on(QStringLiteral("bsSkinOpenDialog1"), [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+  dialogs.on(QStringLiteral("bsSkinOpenDialog1"),
+             [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
   EXPECT_FALSE(open.execute());
   EXPECT_EQ(dialogs.shown(QStringLiteral("bsSkinOpenDialog1")), 2);
   EXPECT_EQ(open.fileName(), dir.filePath("a.tvl"));
@@ -366,13 +371,15 @@ TEST(RealDialog, PicturePreviewFollowsTheSelection) {
     auto* files = qobject_cast<QFileSystemModel*>(list->model());
     ASSERT_NE(files, nullptr);
     // The list fills in the background; click the file once it is listed.
-    (void)QTest::qWaitFor([&] {
-      const QModelIndex index = files->index(second);
-      const QRect rect = list->visualRect(index);
-      if (index.isValid() && !rect.isEmpty())
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-      return label->pixmap().size() == QSize(24, 60);
-    }, 5000);
+    (void)QTest::qWaitFor(
+        [&] {
+          const QModelIndex index = files->index(second);
+          const QRect rect = list->visualRect(index);
+          if (index.isValid() && !rect.isEmpty())
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+          return label->pixmap().size() == QSize(24, 60);
+        },
+        5000);
     followed = label->pixmap().size();
     dialog.reject();
   });
@@ -406,4 +413,3 @@ TEST(RealDialog, PictureDialogOpensWithARememberedFileItCannotRead) {
 }
 
 }  // namespace
-

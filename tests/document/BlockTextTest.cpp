@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace tovrell;
+
 namespace {
 
 using tovrell::EditorTextBytes;
@@ -45,12 +47,10 @@ TEST(BlockText, AMemoEditKeepsTheBytesItLeftAlone) {
   const std::string full(255, 'm');
   const std::string lonelyBreaks = std::string(127, 'a') + "\n" + std::string(127, 'b');  // 255 bytes
   for (const Case& c : {
-           Case{"", "one\ntwo", "one\r\ntwo"},
-           Case{"AAAA\nBBBB", "AAAA\nBBBBC", "AAAA\nBBBBC"},
+           Case{"", "one\ntwo", "one\r\ntwo"}, Case{"AAAA\nBBBB", "AAAA\nBBBBC", "AAAA\nBBBBC"},
            Case{"AAAA\rBBBB", "XAAAA\nBBBB", "XAAAA\rBBBB"},
-           Case{"a\nb\r\nc\rd", "a\nb\nc\nd\ne", "a\nb\r\nc\rd\r\ne"},
-           Case{"a\nb", "ab", "ab"},
-           Case{"a\nb", "a\nx\nb", "a\nx\r\nb"},  // the first break matches the stored one
+           Case{"a\nb\r\nc\rd", "a\nb\nc\nd\ne", "a\nb\r\nc\rd\r\ne"}, Case{"a\nb", "ab", "ab"},
+           Case{"a\nb", "a\nx\nb", "a\nx\r\nb"},      // the first break matches the stored one
            Case{"x\xA0y", "x\xC2\xA0y!", "x\xA0y!"},  // a non-breaking space stays one
            Case{"\xCA\xEE", "\xD0\x9A\xD0\xBE\xD0\xBC", "\xCA\xEE\xEC"},
            Case{"one\r\n", "one\n2", "one\r\n2"},

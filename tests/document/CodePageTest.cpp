@@ -8,6 +8,8 @@
 #include <iconv.h>
 #endif
 
+using namespace tovrell;
+
 namespace {
 
 struct TPair {
@@ -54,8 +56,7 @@ TEST(CodePage, AgreesWithTheSystemConverter) {
     char* outPtr = out;
     std::size_t inLeft = 1, outLeft = sizeof out;
     ASSERT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1)) << b;
-    EXPECT_EQ(Cp1251ToUtf8(std::string(1, static_cast<char>(b))),
-              std::string(out, sizeof out - outLeft))
+    EXPECT_EQ(Cp1251ToUtf8(std::string(1, static_cast<char>(b))), std::string(out, sizeof out - outLeft))
         << "byte " << b;
   }
   iconv_close(cd);
@@ -64,14 +65,16 @@ TEST(CodePage, AgreesWithTheSystemConverter) {
 
 TEST(CodePage, RefusesWhatThePageCannotHold) {
   const TPair cases[] = {
-      {"café", "caf?"},                 // Latin letters with accents are not in the page
+      {"café", "caf?"},  // Latin letters with accents are not in the page
       {"a漢b", "a?b"},
-      {"x😀y", "x?y"},                  // four-byte sequence: one character, one '?'
-      {"\xC3", "?"},                    // cut-off sequence
-      {"\xC0\x80", "??"},               // overlong NUL
-      {"\xED\xA0\x80", "???"},          // a surrogate half
-      {"\xF4\x90\x80\x80", "????"},     // beyond U+10FFFF
-      {"ab\x80" "c", "ab?c"},           // stray continuation byte
+      {"x😀y", "x?y"},                // four-byte sequence: one character, one '?'
+      {"\xC3", "?"},                 // cut-off sequence
+      {"\xC0\x80", "??"},            // overlong NUL
+      {"\xED\xA0\x80", "???"},       // a surrogate half
+      {"\xF4\x90\x80\x80", "????"},  // beyond U+10FFFF
+      {"ab\x80"
+       "c",
+       "ab?c"},  // stray continuation byte
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(CanStoreInCp1251(c.Utf8)) << c.Cp1251;

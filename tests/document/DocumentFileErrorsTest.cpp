@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tovrell;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,18 +47,16 @@ std::string WriteError(const fs::path& path) {
 // when `unprivileged` and the tests run as root, and returns what it printed.
 // With `piped`, that file reaches the helper's standard input through a pipe.
 class THelper {
-public:
+ public:
   THelper() {
     fs::copy_file(TVL_TRY, program_);
     fs::permissions(program_, fs::perms(0755));
   }
 
-  std::string run(const std::string& arguments, bool unprivileged = false,
-                  const fs::path& piped = {}) const {
+  std::string run(const std::string& arguments, bool unprivileged = false, const fs::path& piped = {}) const {
     std::string command;
     if (!piped.empty()) command = "cat '" + piped.string() + "' | ";
-    if (unprivileged && geteuid() == 0)
-      command = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    if (unprivileged && geteuid() == 0) command = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
     command += program_.string() + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return "popen failed";
@@ -70,7 +70,7 @@ public:
     return output;
   }
 
-private:
+ private:
   TTempDir dir_;
   fs::path program_ = dir_ / "tvl_try";
 };
@@ -103,8 +103,7 @@ TEST(DocumentFileErrors, TooManyOpenFiles) {
   const std::string fixture = Fixture("red-blue-2x1.tvl").string();
   EXPECT_EQ(helper.run("read " + fixture), "ok");
   EXPECT_EQ(helper.run("--nofile read " + fixture), "Too many open files");
-  EXPECT_EQ(helper.run("--nofile write " + (dir / "doc.tvl").string() + " 0 0"),
-            "Too many open files");
+  EXPECT_EQ(helper.run("--nofile write " + (dir / "doc.tvl").string() + " 0 0"), "Too many open files");
   EXPECT_TRUE(dir.list().empty());
 }
 
@@ -186,7 +185,7 @@ TEST(DocumentFileErrors, PermissionsAsAnUnprivilegedUser) {
   EXPECT_EQ(ReadBytes(guarded), former);
   EXPECT_EQ(ReadBytes(inside), ReadBytes(expected));
   EXPECT_EQ(ReadBytes(shared), ReadBytes(expected));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(shared.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, geteuid());
   EXPECT_EQ(st.st_mode & 07777, 0666u);

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace tovrell;
+
 namespace {
 
 void PutInt32(TBytes& bytes, std::size_t offset, std::int32_t value) {
@@ -115,8 +117,7 @@ TEST(DocumentFile, ReadThenWriteIsByteIdentical) {
   PutInt32(zeroSized, 5404, 7);  // 0 by 7 holds no pixels
   WriteBytes(dir / "zero-width.tvl", zeroSized);
 
-  for (const auto& source : {dir / "arbitrary.tvl", dir / "zero-width.tvl",
-                             Fixture("red-blue-2x1.tvl")}) {
+  for (const auto& source : {dir / "arbitrary.tvl", dir / "zero-width.tvl", Fixture("red-blue-2x1.tvl")}) {
     SCOPED_TRACE(source);
     const TDocumentContents contents = ReadDocumentFile(source);
     WriteDocumentFile(dir / "copy.tvl", contents.Blocks, contents.Picture);
@@ -162,7 +163,7 @@ TEST(DocumentFile, WritingKeepsTheFormerFilesModeAndSymbolicLink) {
   WriteDocumentFile(dir / "link.tvl", doc.Blocks, doc.Picture);
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.tvl"));
   EXPECT_EQ(ReadBytes(dir / "doc.tvl"), NewDocumentBytes());
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat((dir / "doc.tvl").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"doc.tvl", "link.tvl"}));
@@ -197,8 +198,8 @@ std::vector<TBadFile> BadFiles() {
   const TBytes valid = ReadBytes(Fixture("red-blue-2x1.tvl"));
   // Every cut point: inside the blocks, inside the dimensions, inside the pixels.
   for (std::size_t length = 0; length < valid.size(); ++length)
-    files.push_back({"cut", TBytes(valid.begin(), valid.begin() + static_cast<long>(length)),
-                     "Read beyond end of file"});
+    files.push_back(
+        {"cut", TBytes(valid.begin(), valid.begin() + static_cast<long>(length)), "Read beyond end of file"});
   TBytes longer = valid;
   longer.push_back(0);
   files.push_back({"one byte too many", longer, "Unexpected data after picture"});
@@ -281,8 +282,8 @@ TEST(DocumentFile, ReaderChecksAStreamAsItReads) {
     const TBytes* Bytes;
     const char* Error;
   };
-  std::vector<TCase> cases{{&valid, nullptr}, {&longer, "Unexpected data after picture"},
-                           {&shorter, "Read beyond end of file"}};
+  std::vector<TCase> cases{
+      {&valid, nullptr}, {&longer, "Unexpected data after picture"}, {&shorter, "Read beyond end of file"}};
   // Every bad file of the table above that is not merely cut short.
   const std::vector<TBadFile> badFiles = BadFiles();
   for (const auto& file : badFiles)

@@ -16,6 +16,8 @@
 
 #include <windows.h>
 
+using namespace tovrell;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -60,9 +62,7 @@ TEST(DocumentFileWindows, ErrorTexts) {
   TTempDir dir;
   const TDocument doc = RedBlueDocument();
   WriteDocumentFile(dir / "a.tvl", doc.Blocks, doc.Picture);
-  {
-    std::ofstream(dir / "short.tvl", std::ios::binary) << "abc";
-  }
+  { std::ofstream(dir / "short.tvl", std::ios::binary) << "abc"; }
   const auto read = [](const fs::path& path) { return ErrorOf([&] { ReadDocumentFile(path); }); };
   const auto write = [&](const fs::path& path) {
     return ErrorOf([&] { WriteDocumentFile(path, doc.Blocks, doc.Picture); });

@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+using namespace tovrell;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,16 +61,17 @@ TEST(DocumentPreview, KeepsTheNearestPixelOfEachPartAndNoMore) {
     std::vector<int> columns, rows;  // of the picture, kept in this order
   };
   for (const Case& c : {
-           Case{3, 2, 10, 10, {0, 1, 2}, {0, 1}},              // small enough: all of it
-           Case{8, 6, 4, 3, {1, 3, 5, 7}, {1, 3, 5}},          // every second pixel, from the middle
-           Case{9, 1, 3, 5, {1, 4, 7}, {0}},                   // thirds
-           Case{7, 7, 2, 7, {1, 5}, {0, 1, 2, 3, 4, 5, 6}},   // one side only
-           Case{200, 3, 1, 1, {100}, {1}},                     // one pixel: the middle one
+           Case{3, 2, 10, 10, {0, 1, 2}, {0, 1}},            // small enough: all of it
+           Case{8, 6, 4, 3, {1, 3, 5, 7}, {1, 3, 5}},        // every second pixel, from the middle
+           Case{9, 1, 3, 5, {1, 4, 7}, {0}},                 // thirds
+           Case{7, 7, 2, 7, {1, 5}, {0, 1, 2, 3, 4, 5, 6}},  // one side only
+           Case{200, 3, 1, 1, {100}, {1}},                   // one pixel: the middle one
        }) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     const TTempDir dir;
     const TPicture full = TellingPicture(c.width, c.height);
-    const TDocumentContents read = tovrell::ReadDocumentScaledDown(WriteDocument(dir, full), c.maxWidth, c.maxHeight);
+    const TDocumentContents read =
+        tovrell::ReadDocumentScaledDown(WriteDocument(dir, full), c.maxWidth, c.maxHeight);
     ASSERT_EQ(read.Picture.Width, static_cast<std::int32_t>(c.columns.size()));
     ASSERT_EQ(read.Picture.Height, static_cast<std::int32_t>(c.rows.size()));
     ASSERT_EQ(read.Picture.Pixels.size(), read.Picture.byteCount());
@@ -96,7 +99,8 @@ TEST(DocumentPreview, AHugePictureCostsOnlyWhatIsKept) {
   const TTempDir dir;
   TBytes head = ReadBytes(WriteDocument(dir, {}));
   const std::int32_t side = 8000;  // 192 MB of pixels
-  for (int i = 0; i < 8; ++i) head[BlockRecordsSize + i] = static_cast<std::uint8_t>((side >> (8 * (i % 4))) & 0xFF);
+  for (int i = 0; i < 8; ++i)
+    head[BlockRecordsSize + i] = static_cast<std::uint8_t>((side >> (8 * (i % 4))) & 0xFF);
   WriteBytes(dir / "huge.tvl", head);
   fs::resize_file(dir / "huge.tvl", PictureOffset + std::uint64_t{3} * side * side);
   const TDocumentContents read = tovrell::ReadDocumentScaledDown(dir / "huge.tvl", 483, 514);

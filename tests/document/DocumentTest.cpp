@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+using namespace tovrell;
+
 namespace {
 
-bool SameBytes(const TFontRecord& a, const TFontRecord& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBytes(const TFontRecord& a, const TFontRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(Document, NewDocumentHasTenCentredEmptyBlocks) {
   TDocument doc;
@@ -57,13 +57,22 @@ TEST(Document, MovesKeepTopInsideTheFaceButLeaveOutsideValuesAlone) {
     std::int32_t Expected;
   };
   const TCase cases[] = {
-      {102, TMove::Up, 101},   {101, TMove::Up, 101},   {101, TMove::Down, 102},
-      {613, TMove::Down, 614}, {614, TMove::Down, 614}, {614, TMove::Up, 613},
+      {102, TMove::Up, 101},
+      {101, TMove::Up, 101},
+      {101, TMove::Down, 102},
+      {613, TMove::Down, 614},
+      {614, TMove::Down, 614},
+      {614, TMove::Up, 613},
       // Tops outside the range come only from files: the blocked direction
       // does nothing, the other one walks back one pixel at a time.
-      {50, TMove::Up, 50},     {50, TMove::Down, 51},   {100, TMove::Up, 100},
-      {700, TMove::Down, 700}, {700, TMove::Up, 699},   {615, TMove::Down, 615},
-      {-5, TMove::Down, -4},   {INT32_MAX, TMove::Up, INT32_MAX - 1},
+      {50, TMove::Up, 50},
+      {50, TMove::Down, 51},
+      {100, TMove::Up, 100},
+      {700, TMove::Down, 700},
+      {700, TMove::Up, 699},
+      {615, TMove::Down, 615},
+      {-5, TMove::Down, -4},
+      {INT32_MAX, TMove::Up, INT32_MAX - 1},
   };
   for (const auto& c : cases) {
     TTextBlock block;

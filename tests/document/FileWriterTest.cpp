@@ -17,6 +17,8 @@
 #include <random>
 #include <thread>
 
+using namespace tovrell;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+using namespace tovrell;
+
 namespace {
 
 using tovrell::TIoError;

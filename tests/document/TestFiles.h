@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+using namespace tovrell;
+
 inline std::filesystem::path Fixture(const char* name) {
   return std::filesystem::path(TOVRELL_FIXTURES) / name;
 }
@@ -17,8 +19,7 @@ inline std::filesystem::path Fixture(const char* name) {
 inline TBytes Snapshot(const TDocument& doc) {
   TBytes bytes(sizeof(doc.Blocks.all()));
   std::memcpy(bytes.data(), doc.Blocks.all().data(), bytes.size());
-  const std::int32_t tail[] = {doc.Picture.Width, doc.Picture.Height, doc.PictureLoaded,
-                               doc.Loading};
+  const std::int32_t tail[] = {doc.Picture.Width, doc.Picture.Height, doc.PictureLoaded, doc.Loading};
   const auto* t = reinterpret_cast<const std::uint8_t*>(tail);
   bytes.insert(bytes.end(), t, t + sizeof tail);
   bytes.insert(bytes.end(), doc.Picture.Pixels.begin(), doc.Picture.Pixels.end());

@@ -20,6 +20,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace tovrell;
+
 int main(int argc, char** argv) {
   int i = 1;
   bool noFiles = false;

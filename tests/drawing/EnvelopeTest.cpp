@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 
+using namespace tovrell;
+
 namespace {
 
 constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Black = 0xFF000000;
-constexpr std::int32_t Red = 0x000000FF;   // colour values are 0x00BBGGRR
+constexpr std::int32_t Red = 0x000000FF;  // colour values are 0x00BBGGRR
 constexpr std::int32_t Blue = 0x00FF0000;
 
 TDocument NewDocument() {
@@ -73,7 +75,9 @@ std::optional<std::pair<int, int>> InkRows(const QImage& image, int top, int bot
   return found;
 }
 
-bool RowsHaveInk(const QImage& image, int top, int bottom) { return InkColumns(image, top, bottom).has_value(); }
+bool RowsHaveInk(const QImage& image, int top, int bottom) {
+  return InkColumns(image, top, bottom).has_value();
+}
 
 TEST(Envelope, TextXFollowsTheAlignment) {
   struct Case {
@@ -81,12 +85,19 @@ TEST(Envelope, TextXFollowsTheAlignment) {
     int surfaceWidth, textWidth, x;
   };
   for (const Case c : {
-           Case{AlignLeft, 597, 100, 57},    Case{AlignLeft, 598, 900, 57},
-           Case{AlignCenter, 597, 100, 248}, Case{AlignCenter, 598, 100, 249},
-           Case{AlignRight, 597, 100, 439},  Case{AlignRight, 598, 100, 440},
-           Case{AlignCenter, 597, 600, -1},  Case{AlignCenter, 597, 602, -2},   // truncated towards zero
-           Case{AlignRight, 597, 700, -161}, Case{AlignCenter, 597, 0, 298},
-           Case{0, 597, 100, 57},            Case{4, 598, 100, 57},            Case{-3, 597, 100, 57},
+           Case{AlignLeft, 597, 100, 57},
+           Case{AlignLeft, 598, 900, 57},
+           Case{AlignCenter, 597, 100, 248},
+           Case{AlignCenter, 598, 100, 249},
+           Case{AlignRight, 597, 100, 439},
+           Case{AlignRight, 598, 100, 440},
+           Case{AlignCenter, 597, 600, -1},
+           Case{AlignCenter, 597, 602, -2},  // truncated towards zero
+           Case{AlignRight, 597, 700, -161},
+           Case{AlignCenter, 597, 0, 298},
+           Case{0, 597, 100, 57},
+           Case{4, 598, 100, 57},
+           Case{-3, 597, 100, 57},
        }) {
     EXPECT_EQ(BlockTextX(c.align, c.surfaceWidth, c.textWidth), c.x)
         << "align " << c.align << " on " << c.surfaceWidth << " for " << c.textWidth;
@@ -210,7 +221,8 @@ TEST(Envelope, PictureFillsTheFaceExactly) {
   doc.PictureLoaded = true;
   const QImage image = Render(doc);
 
-  const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255), yellow = qRgb(255, 255, 0);
+  const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255),
+             yellow = qRgb(255, 255, 0);
   // Each quadrant in its colour, the split within a pixel of the middle.
   int counts[4] = {};
   for (int y = 101; y < 615; ++y)
@@ -285,7 +297,8 @@ TEST(Envelope, AlignedTextsStartWhereTheirWidthSays) {
       ASSERT_TRUE(ink) << "align " << align;
       // Ink starts at x plus the first glyph's left bearing and ends inside
       // the advance.
-      EXPECT_NEAR(ink->first, x + metrics.leftBearing('H'), 1) << "align " << align << " width " << surface.width();
+      EXPECT_NEAR(ink->first, x + metrics.leftBearing('H'), 1)
+          << "align " << align << " width " << surface.width();
       EXPECT_LE(ink->second, x + width) << "align " << align;
       EXPECT_GE(ink->second, x + width - 4) << "align " << align;
       // The text's top-left corner is at (x, Top): the capitals stand on the
@@ -347,9 +360,11 @@ TEST(Envelope, MemoLinesKeepTheirRowsAndTheirOwnAlignment) {
   EXPECT_EQ(thirdRows->second, 330 + 2 * h + metrics.ascent() - 1);
   ASSERT_TRUE(first);
   ASSERT_TRUE(third);
-  EXPECT_NEAR(first->first, BlockTextX(AlignCenter, 597, metrics.horizontalAdvance("HH")) + metrics.leftBearing('H'), 1);
+  EXPECT_NEAR(first->first,
+              BlockTextX(AlignCenter, 597, metrics.horizontalAdvance("HH")) + metrics.leftBearing('H'), 1);
   EXPECT_NEAR(third->first,
-              BlockTextX(AlignCenter, 597, metrics.horizontalAdvance("HHHHHHHH")) + metrics.leftBearing('H'), 1);
+              BlockTextX(AlignCenter, 597, metrics.horizontalAdvance("HHHHHHHH")) + metrics.leftBearing('H'),
+              1);
   // Both centred: the middle of their ink is the surface's middle.
   EXPECT_NEAR((first->first + first->second) / 2.0, 298.5, 2);
   EXPECT_NEAR((third->first + third->second) / 2.0, 298.5, 2);
@@ -465,8 +480,8 @@ TEST(Envelope, AnEmptyFaceNameDrawsInTheFaceBeforeIt) {
 
 TEST(Envelope, TopsFromTheEdgesOfTheRangeDrawNothingOnTheSurface) {
   TDocument doc = NewDocument();
-  const std::int32_t tops[] = {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
-                               -5000, 2'000'000'000};
+  const std::int32_t tops[] = {std::numeric_limits<std::int32_t>::max(),
+                               std::numeric_limits<std::int32_t>::min(), -5000, 2'000'000'000};
   for (int k = 1; k <= 4; ++k) {
     SetFont(doc.Blocks[k], -20, Red);
     SetText(doc.Blocks[k], "HHHH");

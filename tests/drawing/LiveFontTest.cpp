@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+using namespace tovrell;
+
 namespace {
 
 TFontRecord RecordNamed(const std::string& name) {
@@ -82,8 +84,8 @@ TEST(LiveFont, FaceNameIsKeptWholeAndAnEmptyOneKeepsTheFace) {
   EXPECT_EQ(font.Name, "Liberation Mono");
 
   // What the Font dialog picked goes back into the record byte for byte.
-  for (const std::string& name : {std::string(40, 'N'), std::string(test_support::LongNamedFace),
-                                  std::string(40, '\xC0')}) {
+  for (const std::string& name :
+       {std::string(40, 'N'), std::string(test_support::LongNamedFace), std::string(40, '\xC0')}) {
     RecordToFont(RecordNamed(name), font);
     TFontRecord record = DefaultFontRecord();
     FontToRecord(font, record);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+using namespace tovrell;
+
 namespace {
 
 constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
@@ -14,11 +16,11 @@ TEST(MulDivRounded, RoundsHalvesAwayFromZeroAndClampsWhatDoesNotFit) {
   const struct {
     std::int32_t a, b, c, expected;
   } cases[] = {
-      {598, 7016, 1101, 3811},           // 3810.69
-      {598, 4960, 1101, 2694},           // 2693.99
-      {1101, 299, 598, 551},             // 550.5: away from zero, not to even
-      {5, 1, 2, 3},                      // 2.5
-      {-5, 1, 2, -3},                    // -2.5
+      {598, 7016, 1101, 3811},  // 3810.69
+      {598, 4960, 1101, 2694},  // 2693.99
+      {1101, 299, 598, 551},    // 550.5: away from zero, not to even
+      {5, 1, 2, 3},             // 2.5
+      {-5, 1, 2, -3},           // -2.5
       {5, -1, 2, -3},
       {-5, -1, 2, 3},
       {7, 1, 3, 2},                      // 2.33
@@ -29,7 +31,7 @@ TEST(MulDivRounded, RoundsHalvesAwayFromZeroAndClampsWhatDoesNotFit) {
       {Min, 2, 1, Min},                  // too small: the smallest value
       {Min, -1, 1, Max},                 // just past the largest
       {Min, 96, 72, Min},
-      {1, 1, 0, 0},                      // no divisor
+      {1, 1, 0, 0},  // no divisor
   };
   for (const auto& c : cases)
     EXPECT_EQ(tovrell::MulDivRounded(c.a, c.b, c.c), c.expected) << c.a << " x " << c.b << " / " << c.c;

@@ -20,7 +20,7 @@ namespace {
 using namespace e2e;
 
 class DocumentE2eTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (Display().isEmpty()) GTEST_SKIP() << "TOVRELL_TEST_DISPLAY is not set (scripts/test sets it)";
     ASSERT_TRUE(dir_.isValid());
@@ -69,7 +69,7 @@ protected:
 
   QProcess program_;
 
-private:
+ private:
   QTemporaryDir dir_;
   QString window_;
   int caption_ = 0;

@@ -20,7 +20,7 @@ struct Ink {
 };
 
 class WindowE2eTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (Display().isEmpty()) GTEST_SKIP() << "TOVRELL_TEST_DISPLAY is not set (scripts/test sets it)";
     ASSERT_TRUE(dir_.isValid());
@@ -72,7 +72,7 @@ protected:
   QRect frame_;
   int caption_ = 0;
 
-private:
+ private:
   QTemporaryDir dir_;
   int shots_ = 0;
 };

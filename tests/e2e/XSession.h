@@ -57,22 +57,24 @@ inline void Settle(int ms = 300) { QThread::msleep(static_cast<unsigned long>(ms
 // The first visible window with exactly this title, waited for up to 20 s;
 // empty when none appeared.
 inline QString WaitForWindow(const QString& title) {
-  const ToolResult found =
-      RunTool(QStringLiteral("timeout"),
-              {"20", "xdotool", "search", "--sync", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)},
-              25000);
+  const ToolResult found = RunTool(
+      QStringLiteral("timeout"),
+      {"20", "xdotool", "search", "--sync", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)},
+      25000);
   return found.output.section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
 inline bool WindowShown(const QString& title) {
-  return RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)})
+  return RunTool(QStringLiteral("xdotool"),
+                 {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)})
              .exitCode == 0;
 }
 
 // The window's frame on screen, as xdotool reports it.
 inline QRect WindowGeometry(const QString& window) {
   QRect frame;
-  for (const QString& line : RunChecked(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window}).split('\n')) {
+  for (const QString& line :
+       RunChecked(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window}).split('\n')) {
     const QString key = line.section('=', 0, 0);
     const int value = line.section('=', 1).toInt();
     if (key == "X") frame.moveLeft(value);

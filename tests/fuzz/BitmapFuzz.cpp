@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+using namespace tovrell;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TPicture picture;
   try {
@@ -18,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const EOutOfMemory&) {
     return 0;
   }
-  if (picture.Pixels.size() != picture.byteCount() || !tovrell::PictureSizeAllowed(picture.Width, picture.Height))
+  if (picture.Pixels.size() != picture.byteCount() ||
+      !tovrell::PictureSizeAllowed(picture.Width, picture.Height))
     std::abort();
   return 0;
 }

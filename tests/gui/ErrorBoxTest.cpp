@@ -8,6 +8,8 @@
 
 #include <new>
 
+using namespace tovrell;
+
 TEST(ErrorBoxText, FullStopIsAddedUnlessTheTextEndsAtOrBelowIt) {
   const std::pair<const char*, const char*> cases[] = {
       {"File not found", "File not found."},
@@ -18,7 +20,7 @@ TEST(ErrorBoxText, FullStopIsAddedUnlessTheTextEndsAtOrBelowIt) {
       {"range 1-", "range 1-"},  // '-' too
       {"Stop!", "Stop!"},
       {"a b ", "a b "},
-      {"path/", "path/."},       // '/' sorts above '.'
+      {"path/", "path/."},  // '/' sorts above '.'
       {"Ошибка", "Ошибка."},
       {"", ""},
   };

@@ -17,9 +17,12 @@ const QString FontDialog = QStringLiteral("bsSkinFontDialog1");
 // The font dialog's controls, found by their names.
 struct FontControls {
   explicit FontControls(QDialog& dialog)
-      : face(ControlOf<QComboBox>(dialog, "FaceBox")), charset(ControlOf<QComboBox>(dialog, "CharsetBox")),
-        colour(ControlOf<QComboBox>(dialog, "ColorBox")), size(ControlOf<QSpinBox>(dialog, "SizeBox")),
-        bold(ControlOf<QCheckBox>(dialog, "BoldBox")), sample(ControlOf<QLabel>(dialog, "Sample")) {}
+      : face(ControlOf<QComboBox>(dialog, "FaceBox")),
+        charset(ControlOf<QComboBox>(dialog, "CharsetBox")),
+        colour(ControlOf<QComboBox>(dialog, "ColorBox")),
+        size(ControlOf<QSpinBox>(dialog, "SizeBox")),
+        bold(ControlOf<QCheckBox>(dialog, "BoldBox")),
+        sample(ControlOf<QLabel>(dialog, "Sample")) {}
   bool found() const { return face && charset && colour && size && bold && sample; }
 
   QComboBox* face;

@@ -34,9 +34,9 @@ std::vector<ControlRow> ExpectedControls() {
     int up, down, left, centre, right, font;
   };
   const BlockRow blockRows[] = {
-      {1, 1, 32, 5, 6, 2, 3, 4, 1},       {2, 1, 64, 8, 7, 11, 10, 9, 12},
-      {3, 1, 96, 14, 13, 17, 16, 15, 18}, {4, 2, 32, 23, 24, 20, 21, 22, 19},
-      {5, 2, 64, 26, 25, 29, 28, 27, 30}, {6, 2, 96, 32, 31, 35, 34, 33, 36},
+      {1, 1, 32, 5, 6, 2, 3, 4, 1},        {2, 1, 64, 8, 7, 11, 10, 9, 12},
+      {3, 1, 96, 14, 13, 17, 16, 15, 18},  {4, 2, 32, 23, 24, 20, 21, 22, 19},
+      {5, 2, 64, 26, 25, 29, 28, 27, 30},  {6, 2, 96, 32, 31, 35, 34, 33, 36},
       {7, 2, 128, 50, 49, 53, 52, 51, 54}, {8, 2, 160, 47, 48, 44, 45, 46, 43},
       {9, 2, 192, 41, 42, 38, 39, 40, 37}, {10, 2, -1, 55, 56, 57, 58, 59, 60},
   };
@@ -44,11 +44,13 @@ std::vector<ControlRow> ExpectedControls() {
   const int memoY[] = {224, 248, 280, 304, 328, 360};
   for (const BlockRow& r : blockRows) {
     const QString group = QStringLiteral("bsSkinGroupBox%1").arg(r.group);
-    if (r.y >= 0) rows.push_back({QStringLiteral("bsSkinEdit%1").arg(r.block), group, {8, r.y, 121, 23}, r.block});
+    if (r.y >= 0)
+      rows.push_back({QStringLiteral("bsSkinEdit%1").arg(r.block), group, {8, r.y, 121, 23}, r.block});
     const int numbers[] = {r.up, r.down, r.left, r.centre, r.right, r.font};
     for (int kind = 0; kind < 6; ++kind) {
       const QPoint at = r.y >= 0 ? QPoint(rowX[kind], r.y) : QPoint(272, memoY[kind]);
-      rows.push_back({QStringLiteral("bsSkinSpeedButton%1").arg(numbers[kind]), group, QRect(at, QSize(25, 25)), r.block});
+      rows.push_back({QStringLiteral("bsSkinSpeedButton%1").arg(numbers[kind]), group,
+                      QRect(at, QSize(25, 25)), r.block});
     }
   }
   return rows;
@@ -72,7 +74,8 @@ TEST_F(WindowTest, EveryControlHasTheNameParentGeometryAndTagOfTheLayout) {
   }
   // Every speed button exists exactly once, and none other.
   EXPECT_EQ(form->findChildren<TSkinSpeedButton*>().size(), 64);
-  for (int n = 1; n <= 64; ++n) EXPECT_EQ(form->SpeedButton(n)->objectName(), QStringLiteral("bsSkinSpeedButton%1").arg(n));
+  for (int n = 1; n <= 64; ++n)
+    EXPECT_EQ(form->SpeedButton(n)->objectName(), QStringLiteral("bsSkinSpeedButton%1").arg(n));
 }
 
 TEST_F(WindowTest, WindowHasItsSizeTitleAndFixedBorder) {
@@ -143,7 +146,8 @@ TEST_F(WindowTest, TabRunsThroughTheEditorsThenTheMemoAndNothingElseTakesFocus) 
 TEST_F(WindowTest, ButtonsCarryTheirCaptionsAndGlyphs) {
   const std::pair<int, const char*> captions[] = {
       {61, "Открыть"}, {62, "Сохранить"}, {63, "Рисунок"}, {64, "Печать"}};
-  for (const auto& [number, caption] : captions) EXPECT_EQ(form->SpeedButton(number)->text(), QString::fromUtf8(caption));
+  for (const auto& [number, caption] : captions)
+    EXPECT_EQ(form->SpeedButton(number)->text(), QString::fromUtf8(caption));
   EXPECT_EQ(form->bsSkinGroupBox1->title(), QString::fromUtf8("Заголовок"));
   EXPECT_EQ(form->bsSkinGroupBox2->title(), QString::fromUtf8("Текст"));
   for (int n = 1; n <= 64; ++n) {

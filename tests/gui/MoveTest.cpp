@@ -6,7 +6,8 @@
 namespace {
 
 void SendMove(QWidget* widget, QPoint at) {
-  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(widget, &move);
 }
 
@@ -18,13 +19,13 @@ TEST_F(WindowTest, UpAndDownStopAtTheFaceLines) {
     std::vector<int> after;  // Top after each click
   };
   const Case cases[] = {
-      {1, 5, 102, {101, 101}},   // Up
-      {1, 6, 613, {614, 614}},   // Down
+      {1, 5, 102, {101, 101}},  // Up
+      {1, 6, 613, {614, 614}},  // Down
       {10, 55, 103, {102, 101, 101}},
       {7, 49, 612, {613, 614, 614}},
-      {2, 8, 90, {90}},          // below the bound: Up does nothing
-      {2, 7, 90, {91, 92}},      // ... and Down walks back in
-      {3, 13, 700, {700}},       // above it: Down does nothing
+      {2, 8, 90, {90}},      // below the bound: Up does nothing
+      {2, 7, 90, {91, 92}},  // ... and Down walks back in
+      {3, 13, 700, {700}},   // above it: Down does nothing
       {3, 14, 700, {699}},
   };
   for (const Case& c : cases) {

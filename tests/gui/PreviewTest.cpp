@@ -19,10 +19,12 @@
 
 #include <string>
 
+using namespace tovrell;
+
 namespace {
 
 class PreviewTest : public WindowTest {
-protected:
+ protected:
   QTemporaryDir dir;
 
   QString write(const TDocument& doc, const QString& name) {
@@ -86,7 +88,9 @@ TEST_F(PreviewTest, PreviewFirstAndRepeatedShowsWhatTheCommandLineRenders) {
   const Case cases[] = {
       {"Cyrillic from a fallback face", test_support::LatinOnlyFace, "Cross \xCA\xEE\xEC\xF3\r\nline two"},
       {"lone LF and CR in the memo", "DejaVu Sans", "first\nsecond\rthird\r\nfourth"},
-      {"non-breaking spaces", "Liberation Serif", "no\xA0" "break\xA0\xA0here\n\xA0"},
+      {"non-breaking spaces", "Liberation Serif",
+       "no\xA0"
+       "break\xA0\xA0here\n\xA0"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -112,12 +116,18 @@ TEST_F(PreviewTest, PreviewFirstAndRepeatedShowsWhatTheCommandLineRenders) {
 }
 
 TEST_F(PreviewTest, MemoEditKeepsLoneLineBreaksAndNonBreakingSpaces) {
-  TSkinMemo* memo = openMemo("AAAA\nBBBB\rCC\xA0" "DD");
+  TSkinMemo* memo = openMemo(
+      "AAAA\nBBBB\rCC\xA0"
+      "DD");
   EXPECT_EQ(form->MemoLines(), (QStringList{"AAAA", "BBBB", QString::fromUtf8("CC\u00A0DD")}));
   TypeText(memo, QStringLiteral("E"));
-  EXPECT_EQ(block(10).Text.view(), "AAAA\nBBBB\rCC\xA0" "DDE");
+  EXPECT_EQ(block(10).Text.view(),
+            "AAAA\nBBBB\rCC\xA0"
+            "DDE");
   QTest::keyClick(memo, Qt::Key_Return);
-  EXPECT_EQ(block(10).Text.view(), "AAAA\nBBBB\rCC\xA0" "DDE\r\n");
+  EXPECT_EQ(block(10).Text.view(),
+            "AAAA\nBBBB\rCC\xA0"
+            "DDE\r\n");
   // What the preview draws is what the block keeps.
   EXPECT_EQ(form->MemoLines(), (QStringList{"AAAA", "BBBB", QString::fromUtf8("CC\u00A0DDE")}));
 }

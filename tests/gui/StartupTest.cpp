@@ -15,12 +15,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+using namespace tovrell;
+
 namespace {
 
 // Builds a window with `arguments` as its command line and shows it, with the
 // error boxes' texts collected.
 class StartupTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     dialogs.collectErrors(errors);
     ASSERT_TRUE(folder.isValid());
@@ -66,7 +68,10 @@ TEST_F(StartupTest, CommandLineDocumentIsOpenWhenTheWindowAppears) {
       {"no argument", {program}, QString(), 140},
       {"an empty first argument", {program, QString(), plain}, QString(), 140},
       {"a path with spaces and quotes", {program, spaced}, QStringLiteral("Привет"), 400},
-      {"further arguments ignored", {program, plain, spaced, QStringLiteral("--flag")}, QStringLiteral("plain"), 400},
+      {"further arguments ignored",
+       {program, plain, spaced, QStringLiteral("--flag")},
+       QStringLiteral("plain"),
+       400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,11 +104,12 @@ TEST_F(StartupTest, StartRegistersTheDocumentTypeForThisProgram) {
   start({QCoreApplication::applicationFilePath()});
   EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 
-  const QString text =
-      QString::fromUtf8(FileBytes(QString::fromLocal8Bit(dataHome) + QStringLiteral("/applications/tovrell.desktop")));
+  const QString text = QString::fromUtf8(
+      FileBytes(QString::fromLocal8Bit(dataHome) + QStringLiteral("/applications/tovrell.desktop")));
   EXPECT_TRUE(text.contains(QStringLiteral("Exec=") + QCoreApplication::applicationFilePath()))
       << text.toStdString();
-  EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(dataHome) + QStringLiteral("/mime/packages/tovrell.xml")));
+  EXPECT_TRUE(
+      QFileInfo::exists(QString::fromLocal8Bit(dataHome) + QStringLiteral("/mime/packages/tovrell.xml")));
 }
 
 TEST_F(StartupTest, UnwritableDataFolderShowsOneErrorAndTheWindowStillWorks) {
@@ -130,7 +136,8 @@ TEST_F(StartupTest, AHungDesktopDatabaseHelperDoesNotHoldUpTheWindow) {
   const QString helpers = folder.filePath(QStringLiteral("hung"));
   ASSERT_TRUE(QDir().mkpath(helpers));
   const QString started = folder.filePath(QStringLiteral("started"));
-  for (const QString name : {QStringLiteral("update-mime-database"), QStringLiteral("update-desktop-database")}) {
+  for (const QString name :
+       {QStringLiteral("update-mime-database"), QStringLiteral("update-desktop-database")}) {
     QFile helper(helpers + QLatin1Char('/') + name);
     ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
     helper.write("#!/bin/sh\necho $$ >> '" + QFile::encodeName(started) + "'\nexec sleep 15\n");

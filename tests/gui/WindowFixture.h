@@ -15,8 +15,10 @@
 
 #include <memory>
 
+using namespace tovrell;
+
 class WindowTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     dialogs.collectErrors(errors);
     form = std::make_unique<TForm1>();

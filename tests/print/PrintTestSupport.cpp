@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 
+using namespace tovrell;
+
 namespace {
 
 TSandbox LoadSandbox() {
@@ -111,9 +113,9 @@ QImage RasterizePdf(const QString& pdf, int dpi) {
   QTemporaryDir dir;
   const QString prefix = dir.filePath(QStringLiteral("page"));
   QProcess pdftoppm;
-  pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
-                                              QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                              pdf, prefix});
+  pdftoppm.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), pdf, prefix});
   if (!pdftoppm.waitForFinished(60'000) || pdftoppm.exitCode() != 0) {
     ADD_FAILURE() << "pdftoppm failed on " << pdf.toStdString() << ": "
                   << pdftoppm.readAllStandardError().toStdString();
@@ -158,8 +160,7 @@ TDocument MakeTestDocument() {
   return doc;
 }
 
-void ExpectImageOnPage(const QImage& page, int dpi, const QImage& printImage,
-                       const QRectF& expectedPt) {
+void ExpectImageOnPage(const QImage& page, int dpi, const QImage& printImage, const QRectF& expectedPt) {
   ASSERT_FALSE(page.isNull());
   // pdftoppm places an upscaled image up to a pixel and a half off; a point
   // still tells a misplaced envelope from a right one by far.
@@ -233,7 +234,7 @@ namespace {
 // The scheduler's variables go into the environment before the first test,
 // so Qt's print support and CUPS only ever read the tests' own.
 class TSandboxEnvironment : public testing::Environment {
-public:
+ public:
   void SetUp() override { Sandbox(); }
 };
 [[maybe_unused]] testing::Environment* const SandboxEnvironment =

@@ -17,6 +17,8 @@
 #include <functional>
 #include <ostream>
 
+using namespace tovrell;
+
 struct TSandbox {
   bool Available = false;
   QString Reason;  // why the tests cannot use a scheduler
@@ -30,9 +32,9 @@ struct TSandbox {
 // environment before Qt or CUPS look at it (see main).
 const TSandbox& Sandbox();
 
-#define REQUIRE_SANDBOX()                                                          \
-  do {                                                                             \
-    if (!Sandbox().Available) GTEST_SKIP() << Sandbox().Reason.toStdString();      \
+#define REQUIRE_SANDBOX()                                                     \
+  do {                                                                        \
+    if (!Sandbox().Available) GTEST_SKIP() << Sandbox().Reason.toStdString(); \
   } while (false)
 
 // The PDFs a queue has written so far.
@@ -60,8 +62,7 @@ TDocument MakeTestDocument();
 // Checks that the page shows `printImage` stretched over `expectedPt` (in
 // points from the page's top left corner): the outline and the known text
 // where the image puts them, within a point or so.
-void ExpectImageOnPage(const QImage& page, int dpi, const QImage& printImage,
-                       const QRectF& expectedPt);
+void ExpectImageOnPage(const QImage& page, int dpi, const QImage& printImage, const QRectF& expectedPt);
 
 // tovrell-cli, run with the tests' environment (and so their scheduler).
 struct TCliRun {
@@ -72,9 +73,9 @@ bool HaveCli();
 // `fileSizeLimit`: the largest file in bytes the tool may write, or none.
 TCliRun RunCli(const QStringList& args, qint64 fileSizeLimit = -1);
 
-#define REQUIRE_CLI()                                                  \
-  do {                                                                 \
-    if (!HaveCli()) GTEST_SKIP() << "tovrell-cli is not built";        \
+#define REQUIRE_CLI()                                           \
+  do {                                                          \
+    if (!HaveCli()) GTEST_SKIP() << "tovrell-cli is not built"; \
   } while (false)
 
 // Saves MakeTestDocument() as a .tvl file in `folder` and returns its path.

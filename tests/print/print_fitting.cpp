@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+using namespace tovrell;
+
 namespace {
 
 TEST(FitToPage, FillsThePageWithoutDistortion) {
@@ -34,8 +36,7 @@ TEST(FitToPage, FillsThePageWithoutDistortion) {
       {{598, 1101}, {4960, 7016}, 0, {0, 0}, "nothing at 0 %"},
       {{0, 0}, {4960, 7016}, 100, {0, 0}, "an empty image"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(FitToPage(c.bitmap, c.page, c.percent), c.expected) << c.why;
+  for (const auto& c : cases) EXPECT_EQ(FitToPage(c.bitmap, c.page, c.percent), c.expected) << c.why;
 }
 
 TEST(StretchDrawDIB, CopiesEveryPixelIntoTheRectangleWithoutSmoothing) {
@@ -100,7 +101,8 @@ TEST(PrintBitmap, PutsTheImageAtTheTopLeftOfThePrintableArea) {
   };
   for (const auto& p : pages) {
     PdfPrint print(QPageSize(p.size), p.orientation, p.margins);
-    SCOPED_TRACE(QPageSize::name(p.size).toStdString() + (p.orientation == QPageLayout::Landscape ? " landscape" : ""));
+    SCOPED_TRACE(QPageSize::name(p.size).toStdString() +
+                 (p.orientation == QPageLayout::Landscape ? " landscape" : ""));
     PrintBitmap(print.printer, image, 100);
     const QRectF printable = print.printer.pageLayout().paintRect(QPageLayout::Point);
     ExpectImageOnPage(RasterizePdf(print.path, 150), 150, image, EnvelopeOnPrintableArea(printable));
@@ -113,8 +115,7 @@ TEST(PrintBitmap, ScalesByPercent) {
   PrintBitmap(print.printer, image, 50);
   const QRectF full = EnvelopeOnPrintableArea(print.printer.pageLayout().paintRect(QPageLayout::Point));
   // Fine enough a raster that no one-pixel line of the half-size image is lost.
-  ExpectImageOnPage(RasterizePdf(print.path, 300), 300, image,
-                    QRectF(full.topLeft(), full.size() / 2));
+  ExpectImageOnPage(RasterizePdf(print.path, 300), 300, image, QRectF(full.topLeft(), full.size() / 2));
 }
 
 TEST(PrintBitmap, AFileThatCannotBeWrittenFailsAndPutsTheCursorBack) {

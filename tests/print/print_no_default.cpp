@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QWidget>
 
+using namespace tovrell;
+
 namespace {
 
 TEST(PrintWithoutDefaultPrinter, FailsBeforeTheDialogAndPrintsNothing) {
@@ -23,7 +25,8 @@ TEST(PrintWithoutDefaultPrinter, FailsBeforeTheDialogAndPrintsNothing) {
   ASSERT_FALSE(Sandbox().Queues.isEmpty());
   ASSERT_TRUE(Sandbox().DefaultQueue.isEmpty());
   test_support::DialogAnswers dialogs;
-  dialogs.on(QStringLiteral("bsSkinSmallPrintDialog1"), [](QDialog& dialog) { test_support::PressOk(dialog); });
+  dialogs.on(QStringLiteral("bsSkinSmallPrintDialog1"),
+             [](QDialog& dialog) { test_support::PressOk(dialog); });
   dialogs.on(QStringLiteral("MessageBox"), [](QDialog& box) { test_support::PressOk(box); });
   const int jobsBefore = CompletedJobCount();
   QHash<QString, QStringList> before;

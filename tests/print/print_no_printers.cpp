@@ -12,13 +12,16 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+using namespace tovrell;
+
 namespace {
 
 TEST(PrintWithoutPrinters, ShowsTheMessageInsteadOfTheDialog) {
   REQUIRE_SANDBOX();
   ASSERT_TRUE(Sandbox().Queues.isEmpty());
   test_support::DialogAnswers dialogs;
-  dialogs.on(QStringLiteral("bsSkinSmallPrintDialog1"), [](QDialog& dialog) { test_support::PressOk(dialog); });
+  dialogs.on(QStringLiteral("bsSkinSmallPrintDialog1"),
+             [](QDialog& dialog) { test_support::PressOk(dialog); });
   QStringList messages;
   QWidget* messageParent = nullptr;
   dialogs.on(QStringLiteral("MessageBox"), [&](QDialog& box) {
@@ -40,7 +43,8 @@ TEST(PrintWithoutPrinters, TheCommandLineSaysSo) {
   QTemporaryDir folder;
   const TCliRun run = RunCli({QStringLiteral("print"), SaveTestDocument(folder.path())});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_TRUE(run.Errors.contains(QStringLiteral("There are no printers in your system!"))) << run.Errors.toStdString();
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("There are no printers in your system!")))
+      << run.Errors.toStdString();
   EXPECT_EQ(CompletedJobCount(), 0);
 }
 

@@ -28,6 +28,8 @@
 
 #include <algorithm>
 
+using namespace tovrell;
+
 namespace {
 
 using test_support::ControlOf;
@@ -41,7 +43,7 @@ const QRectF A4WithMargins(18, 36, 595 - 36, 842 - 72);
 constexpr int Dpi = 300;
 
 class PrintThroughSpooler : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     REQUIRE_SANDBOX();
     ASSERT_EQ(Sandbox().Queues.size(), 2);
@@ -236,7 +238,8 @@ TEST_F(PrintThroughSpooler, TheCommandLineRefusesAnUnknownPrinter) {
   const TCliRun run = RunCli({QStringLiteral("print"), SaveTestDocument(folder.path()),
                               QStringLiteral("--printer"), QStringLiteral("NoSuchPrinter")});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_TRUE(run.Errors.contains(QStringLiteral("Printer selected is not valid"))) << run.Errors.toStdString();
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("Printer selected is not valid")))
+      << run.Errors.toStdString();
   EXPECT_EQ(CompletedJobCount(), jobsBefore);
 }
 
@@ -247,7 +250,8 @@ TEST_F(PrintThroughSpooler, APrintUnderAFileSizeLimitIsCompleteOrAnError) {
   const QStringList before = PdfsOf(first);
   // Far smaller than the page: a spool file written on the way would be cut.
   const TCliRun run = RunCli({QStringLiteral("print"), document}, 1024);
-  ASSERT_EQ(run.ExitCode, 0) << "nothing of the print is a file of the tool's own: " << run.Errors.toStdString();
+  ASSERT_EQ(run.ExitCode, 0) << "nothing of the print is a file of the tool's own: "
+                             << run.Errors.toStdString();
   const QStringList pdfs = WaitForNewPdfs(first, before);
   ASSERT_EQ(pdfs.size(), 1);
   ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, RenderEnvelope(doc, PrintSurfaceSize, {}),
@@ -266,14 +270,15 @@ QRectF EnvelopeFittedTo(const QRectF& printablePt) {
 // The first queue set up with other paper than A4 while it lives: the queue's
 // own default, or the user's CUPS options.
 class OtherPaper {
-public:
+ public:
   enum Where { QueueDefault, UserOptions };
   OtherPaper(const QString& queue, Where where, const QString& paper)
       : queue_(queue), options_(qEnvironmentVariable("HOME") + QStringLiteral("/.cups/lpoptions")) {
     if (where == QueueDefault) {
-      EXPECT_EQ(QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue,
-                                                               QStringLiteral("-o"), QStringLiteral("PageSize=") + paper}),
-                0);
+      EXPECT_EQ(
+          QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-o"),
+                                                        QStringLiteral("PageSize=") + paper}),
+          0);
       return;
     }
     QDir().mkpath(QFileInfo(options_).absolutePath());
@@ -284,10 +289,11 @@ public:
   }
   ~OtherPaper() {
     QFile::remove(options_);
-    QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue_, QStringLiteral("-o"), QStringLiteral("PageSize=A4")});
+    QProcess::execute(QStringLiteral("lpadmin"),
+                      {QStringLiteral("-p"), queue_, QStringLiteral("-o"), QStringLiteral("PageSize=A4")});
   }
 
-private:
+ private:
   QString queue_, options_;
 };
 
@@ -345,7 +351,8 @@ TEST_F(PrintThroughSpooler, APrinterChosenInTheListBringsItsOwnPaper) {
   EXPECT_NEAR(page.width(), 312 * Dpi / 72, 2);
   EXPECT_NEAR(page.height(), 624 * Dpi / 72, 2);
   // The second queue keeps its margins on every paper.
-  ExpectImageOnPage(page, Dpi, RenderEnvelope(doc, PrintSurfaceSize, {}), EnvelopeFittedTo(QRectF(18, 36, 312 - 36, 624 - 72)));
+  ExpectImageOnPage(page, Dpi, RenderEnvelope(doc, PrintSurfaceSize, {}),
+                    EnvelopeFittedTo(QRectF(18, 36, 312 - 36, 624 - 72)));
 }
 
 }  // namespace

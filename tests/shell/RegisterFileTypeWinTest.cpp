@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace tovrell;
+
 namespace {
 
 const std::string Executable = "C:\\Program Files\\Tovrell\\Tovrell.exe";
@@ -23,8 +25,7 @@ const std::string Verb = TovrellTypeVerb;
 // registrations that leave the same dump left the same entries.
 using TDump = std::map<std::string, std::string>;
 
-void DumpKey(HKEY key, const std::string& path, TDump& dump)
-{
+void DumpKey(HKEY key, const std::string& path, TDump& dump) {
   dump[path + "\\"] = "";
   DWORD valueCount = 0, maxName = 0, maxData = 0, subKeyCount = 0, maxSubKey = 0;
   if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeyCount, &maxSubKey, nullptr, &valueCount,
@@ -34,8 +35,8 @@ void DumpKey(HKEY key, const std::string& path, TDump& dump)
     std::string name(maxName + 1, '\0');
     std::string data(maxData + 1, '\0');
     DWORD nameLength = maxName + 1, dataLength = maxData + 1, type = 0;
-    if (RegEnumValueA(key, i, name.data(), &nameLength, nullptr, &type,
-                      reinterpret_cast<BYTE*>(data.data()), &dataLength) == ERROR_SUCCESS)
+    if (RegEnumValueA(key, i, name.data(), &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                      &dataLength) == ERROR_SUCCESS)
       dump[path + "\\@" + name.substr(0, nameLength)] =
           std::to_string(type) + ":" + data.substr(0, dataLength);
   }
@@ -52,16 +53,12 @@ void DumpKey(HKEY key, const std::string& path, TDump& dump)
   }
 }
 
-std::string StringEntry(const std::string& text)
-{
-  return std::to_string(REG_SZ) + ":" + text + '\0';
-}
+std::string StringEntry(const std::string& text) { return std::to_string(REG_SZ) + ":" + text + '\0'; }
 
-void SetValue(HKEY root, const std::string& path, const char* name, const std::string& data)
-{
+void SetValue(HKEY root, const std::string& path, const char* name, const std::string& data) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
             ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                            static_cast<DWORD>(data.size() + 1)),
@@ -70,9 +67,8 @@ void SetValue(HKEY root, const std::string& path, const char* name, const std::s
 }
 
 class RegisterFileTypeWin : public testing::Test {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
     Path = std::string("Software\\TovrellTests\\") + test->name();
     RegDeleteTreeA(HKEY_CURRENT_USER, Path.c_str());
@@ -81,27 +77,23 @@ protected:
               ERROR_SUCCESS);
   }
 
-  void TearDown() override
-  {
+  void TearDown() override {
     RegCloseKey(Root);
     RegDeleteTreeA(HKEY_CURRENT_USER, Path.c_str());
   }
 
-  void Register(HKEY root)
-  {
+  void Register(HKEY root) {
     RegisterFileType(root, "tvl", TovrellTypeDescription, Executable, Verb, Executable, 0);
   }
 
-  TDump Dump() const
-  {
+  TDump Dump() const {
     TDump dump;
     DumpKey(Root, "", dump);
     return dump;
   }
 
   // The entries one registration leaves in an empty root.
-  static TDump Expected()
-  {
+  static TDump Expected() {
     return {{"\\", ""},
             {"\\.tvl\\", ""},
             {"\\.tvl\\@", StringEntry("tvlfile")},
@@ -119,21 +111,18 @@ protected:
   HKEY Root = nullptr;
 };
 
-TEST_F(RegisterFileTypeWin, OneStartWritesExactlyTheEntries)
-{
+TEST_F(RegisterFileTypeWin, OneStartWritesExactlyTheEntries) {
   Register(Root);
   EXPECT_EQ(Dump(), Expected());
 }
 
-TEST_F(RegisterFileTypeWin, SecondStartLeavesWhatTheFirstLeft)
-{
+TEST_F(RegisterFileTypeWin, SecondStartLeavesWhatTheFirstLeft) {
   Register(Root);
   Register(Root);
   EXPECT_EQ(Dump(), Expected());
 }
 
-TEST_F(RegisterFileTypeWin, EarlierVerbsAndIconsAreGone)
-{
+TEST_F(RegisterFileTypeWin, EarlierVerbsAndIconsAreGone) {
   SetValue(Root, "tvlfile", "EditFlags", "junk");
   SetValue(Root, "tvlfile\\DefaultIcon", nullptr, "C:\\old.exe,3");
   SetValue(Root, "tvlfile\\DefaultIcon", "Extra", "junk");
@@ -145,8 +134,7 @@ TEST_F(RegisterFileTypeWin, EarlierVerbsAndIconsAreGone)
   EXPECT_EQ(Dump(), Expected());
 }
 
-TEST_F(RegisterFileTypeWin, OtherEntriesOfTheExtensionStay)
-{
+TEST_F(RegisterFileTypeWin, OtherEntriesOfTheExtensionStay) {
   SetValue(Root, ".tvl", nullptr, "otherfile");
   SetValue(Root, ".tvl", "Content Type", "application/x-tovrell-document");
   SetValue(Root, ".tvl\\ShellNew", "NullFile", "");
@@ -162,8 +150,7 @@ TEST_F(RegisterFileTypeWin, OtherEntriesOfTheExtensionStay)
   EXPECT_EQ(Dump(), expected);
 }
 
-TEST_F(RegisterFileTypeWin, EmptyIconFileAndCommandAreLeftOut)
-{
+TEST_F(RegisterFileTypeWin, EmptyIconFileAndCommandAreLeftOut) {
   SetValue(Root, "tvlfile\\shell\\Open\\command", nullptr, "old.exe \"%1\"");
   RegisterFileType(Root, "tvl", TovrellTypeDescription, "", Verb, "", 0);
   const TDump expected{{"\\", ""},
@@ -180,10 +167,8 @@ TEST_F(RegisterFileTypeWin, EmptyIconFileAndCommandAreLeftOut)
 // The ANSI texts go in as Windows-1251 and must come out as the Russian
 // Unicode texts (Wine takes its ANSI code page from the locale: the script
 // runs it with a Russian one).
-TEST_F(RegisterFileTypeWin, AnsiTextsAreWindows1251)
-{
-  if (GetACP() != 1251)
-    GTEST_SKIP() << "ANSI code page " << GetACP() << ", not 1251";
+TEST_F(RegisterFileTypeWin, AnsiTextsAreWindows1251) {
+  if (GetACP() != 1251) GTEST_SKIP() << "ANSI code page " << GetACP() << ", not 1251";
   Register(Root);
 
   wchar_t description[64] = {};
@@ -206,8 +191,7 @@ TEST_F(RegisterFileTypeWin, AnsiTextsAreWindows1251)
 
 // Restricts a key to reading for everyone, as the classes root is for an
 // account that may not change it.
-void MakeReadOnly(HKEY root, const char* path)
-{
+void MakeReadOnly(HKEY root, const char* path) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | WRITE_DAC,
                             nullptr, &key, nullptr),
@@ -222,12 +206,11 @@ void MakeReadOnly(HKEY root, const char* path)
   RegCloseKey(key);
 }
 
-TEST_F(RegisterFileTypeWin, UnwritableEntryEndsTheRegistrationWithTheRegistryError)
-{
+TEST_F(RegisterFileTypeWin, UnwritableEntryEndsTheRegistrationWithTheRegistryError) {
   const auto registerBelow = [this](const char* name, const std::string& verb) {
     HKEY root = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(Root, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                              &root, nullptr),
+    EXPECT_EQ(RegCreateKeyExA(Root, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &root,
+                              nullptr),
               ERROR_SUCCESS);
     try {
       RegisterFileType(root, "tvl", TovrellTypeDescription, Executable, verb, Executable, 0);
@@ -254,8 +237,7 @@ TEST_F(RegisterFileTypeWin, UnwritableEntryEndsTheRegistrationWithTheRegistryErr
   EXPECT_EQ(dump.count("\\verb\\tvlfile\\shell\\" + longVerb + "\\"), 0u);
 }
 
-TEST_F(RegisterFileTypeWin, EntriesAreNotVolatile)
-{
+TEST_F(RegisterFileTypeWin, EntriesAreNotVolatile) {
   // Lasting keys cannot be made below a volatile one, so a registration
   // that writes lasting keys fails here.
   HKEY volatileRoot = nullptr;
@@ -268,8 +250,7 @@ TEST_F(RegisterFileTypeWin, EntriesAreNotVolatile)
 
 // The real classes root, only where the caller says it may be changed (the
 // throwaway Wine prefix of the cross build's test).
-TEST(RegisterFileTypeClassesRoot, WritesBelowHkeyClassesRoot)
-{
+TEST(RegisterFileTypeClassesRoot, WritesBelowHkeyClassesRoot) {
   const char* allowed = std::getenv("TOVRELL_TEST_CLASSES_ROOT");
   if (!allowed || std::string(allowed) != "1")
     GTEST_SKIP() << "set TOVRELL_TEST_CLASSES_ROOT=1 to let the test change HKEY_CLASSES_ROOT";
@@ -290,8 +271,7 @@ TEST(RegisterFileTypeClassesRoot, WritesBelowHkeyClassesRoot)
   RegDeleteTreeA(HKEY_CLASSES_ROOT, "tvlfile");
 }
 
-TEST(ProgramIcon, IsIconZeroOfTheExecutable)
-{
+TEST(ProgramIcon, IsIconZeroOfTheExecutable) {
   char path[MAX_PATH] = {};
   ASSERT_GT(GetModuleFileNameA(nullptr, path, MAX_PATH), 0u);
   HICON large = nullptr;
@@ -305,4 +285,4 @@ TEST(ProgramIcon, IsIconZeroOfTheExecutable)
   DestroyIcon(large);
 }
 
-} // namespace
+}  // namespace

@@ -23,30 +23,28 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace tovrell;
+
 namespace fs = std::filesystem;
 
 namespace {
 
 struct TRun {
   int Status = -1;
-  std::string Output; // stdout and stderr together
+  std::string Output;  // stdout and stderr together
 };
 
 // Runs a program without a shell, so the odd paths below reach it untouched.
-TRun RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
-{
+TRun RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
   std::vector<char*> argv;
-  for (const auto& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
-  for (const auto& variable : environment)
-    envp.push_back(const_cast<char*>(variable.c_str()));
+  for (const auto& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
   envp.push_back(nullptr);
 
   int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-    return {};
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(pipeEnds[1], STDOUT_FILENO);
@@ -72,29 +70,24 @@ TRun RunProgram(const std::vector<std::string>& arguments, const std::vector<std
   return run;
 }
 
-std::string ReadText(const fs::path& path)
-{
+std::string ReadText(const fs::path& path) {
   const TBytes bytes = ReadBytes(path);
   return {bytes.begin(), bytes.end()};
 }
 
-void WriteText(const fs::path& path, std::string_view text)
-{
+void WriteText(const fs::path& path, std::string_view text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string Chomp(std::string text)
-{
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-    text.pop_back();
+std::string Chomp(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
 
 // Turns an Exec value back into the command line, in the order the desktop
 // entry rules give: string escapes, then quoting, then field codes.
-std::vector<std::string> ExpandExec(std::string_view value, const std::string& file)
-{
+std::vector<std::string> ExpandExec(std::string_view value, const std::string& file) {
   std::string unescaped;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] == '\\' && i + 1 < value.size()) {
@@ -126,12 +119,10 @@ std::vector<std::string> ExpandExec(std::string_view value, const std::string& f
         *current += c;
       }
     } else if (c == ' ') {
-      if (current)
-        arguments.push_back(*current);
+      if (current) arguments.push_back(*current);
       current.reset();
     } else {
-      if (!current)
-        current.emplace();
+      if (!current) current.emplace();
       if (c == '"')
         quoted = true;
       else
@@ -141,8 +132,7 @@ std::vector<std::string> ExpandExec(std::string_view value, const std::string& f
     }
   }
   EXPECT_FALSE(quoted) << "unterminated quote in " << value;
-  if (current)
-    arguments.push_back(*current);
+  if (current) arguments.push_back(*current);
 
   for (auto& argument : arguments) {
     if (argument == "%f") {
@@ -154,8 +144,7 @@ std::vector<std::string> ExpandExec(std::string_view value, const std::string& f
       if (argument[i] != '%') {
         expanded += argument[i];
       } else {
-        EXPECT_TRUE(i + 1 < argument.size() && argument[i + 1] == '%')
-            << "stray field code in " << value;
+        EXPECT_TRUE(i + 1 < argument.size() && argument[i + 1] == '%') << "stray field code in " << value;
         expanded += '%';
         ++i;
       }
@@ -165,12 +154,10 @@ std::vector<std::string> ExpandExec(std::string_view value, const std::string& f
   return arguments;
 }
 
-std::string ExecValueOf(const fs::path& desktopEntry)
-{
+std::string ExecValueOf(const fs::path& desktopEntry) {
   std::istringstream lines(ReadText(desktopEntry));
   for (std::string line; std::getline(lines, line);)
-    if (line.starts_with("Exec="))
-      return line.substr(5);
+    if (line.starts_with("Exec=")) return line.substr(5);
   return {};
 }
 
@@ -179,23 +166,21 @@ std::string ExecValueOf(const fs::path& desktopEntry)
 // a file created or renamed shows up through its folder's time.
 using TSnapshot = std::map<std::string, std::tuple<std::string, long long, ino_t>>;
 
-TSnapshot Snapshot(const fs::path& root)
-{
+TSnapshot Snapshot(const fs::path& root) {
   TSnapshot snapshot;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     struct stat status {};
     ::lstat(entry.path().c_str(), &status);
     const long long mtime = status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec;
-    snapshot[entry.path().string()] = {
-        entry.is_regular_file() ? ReadText(entry.path()) : std::string(), mtime, status.st_ino};
+    snapshot[entry.path().string()] = {entry.is_regular_file() ? ReadText(entry.path()) : std::string(),
+                                       mtime, status.st_ino};
   }
   return snapshot;
 }
 
 class RegisterFileTypeXdg : public testing::Test {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     // Reachable for the unprivileged user of the read-only cases.
     Scratch = std::make_unique<TTempDir>();
     Root = Scratch->path();
@@ -210,24 +195,18 @@ protected:
   void TearDown() override { Scratch.reset(); }
 
   // With the desktop databases refreshed, as the desktop tools read them.
-  void Register(const std::string& command)
-  {
+  void Register(const std::string& command) {
     RegisterFileType(Folders, "tvl", TovrellTypeDescription, command, TovrellTypeVerb, command, 0).Wait();
   }
 
   // A desktop session as xdg-mime and gio see it, and nothing of ours.
-  std::vector<std::string> Environment() const
-  {
+  std::vector<std::string> Environment() const {
     const char* path = std::getenv("PATH");
-    return {"HOME=" + (Root / "home").string(),
-            "XDG_DATA_HOME=" + Folders.DataHome.string(),
-            "XDG_CONFIG_HOME=" + Folders.ConfigHome.string(),
-            "XDG_DATA_DIRS=/usr/local/share:/usr/share",
+    return {"HOME=" + (Root / "home").string(), "XDG_DATA_HOME=" + Folders.DataHome.string(),
+            "XDG_CONFIG_HOME=" + Folders.ConfigHome.string(), "XDG_DATA_DIRS=/usr/local/share:/usr/share",
             "XDG_CONFIG_DIRS=/etc/xdg",
             // xdg-mime asks gio (and with it the mime database) only in a GNOME session.
-            "XDG_CURRENT_DESKTOP=GNOME",
-            "GIO_USE_VFS=local",
-            "LC_ALL=C.UTF-8",
+            "XDG_CURRENT_DESKTOP=GNOME", "GIO_USE_VFS=local", "LC_ALL=C.UTF-8",
             std::string("PATH=") + (path ? path : "/usr/bin:/bin")};
   }
 
@@ -239,15 +218,15 @@ protected:
   fs::path Program;
 };
 
-TEST_F(RegisterFileTypeXdg, DesktopToolsFindTheTypeItsDefaultApplicationAndItsIcon)
-{
+TEST_F(RegisterFileTypeXdg, DesktopToolsFindTheTypeItsDefaultApplicationAndItsIcon) {
   Register(Program.string());
 
   for (const std::string name : {"x.tvl", "with space.tvl", "Письмо.TVL"}) {
     SCOPED_TRACE(name);
     // Not a zero-length file: those have a type of their own.
     WriteText(Root / name, std::string(5408, '\0'));
-    const TRun filetype = RunProgram({"xdg-mime", "query", "filetype", (Root / name).string()}, Environment());
+    const TRun filetype =
+        RunProgram({"xdg-mime", "query", "filetype", (Root / name).string()}, Environment());
     EXPECT_EQ(filetype.Status, 0) << filetype.Output;
     EXPECT_EQ(Chomp(filetype.Output), TovrellMimeType);
   }
@@ -264,13 +243,15 @@ TEST_F(RegisterFileTypeXdg, DesktopToolsFindTheTypeItsDefaultApplicationAndItsIc
   // The type's name and icon, as the refreshed database hands them out.
   const std::string type = ReadText(Folders.DataHome / "mime" / (std::string(TovrellMimeType) + ".xml"));
   EXPECT_NE(type.find("<comment>Файл \"Tovrell\"</comment>"), std::string::npos) << type;
-  const TRun icon = RunProgram({"gio", "info", "-a", "standard::icon", (Root / "x.tvl").string()}, Environment());
+  const TRun icon =
+      RunProgram({"gio", "info", "-a", "standard::icon", (Root / "x.tvl").string()}, Environment());
   EXPECT_NE(icon.Output.find(std::string("standard::icon: ") + std::string(TovrellDocumentIconName)),
             std::string::npos)
       << icon.Output;
   EXPECT_EQ(ReadText(Folders.DataHome / "icons/hicolor/scalable/apps/tovrell.svg"), TovrellIconSvg);
-  EXPECT_EQ(ReadText(Folders.DataHome / "icons/hicolor/scalable/mimetypes/application-x-tovrell-document.svg"),
-            TovrellDocumentIconSvg);
+  EXPECT_EQ(
+      ReadText(Folders.DataHome / "icons/hicolor/scalable/mimetypes/application-x-tovrell-document.svg"),
+      TovrellDocumentIconSvg);
 
   // The user's entry takes the installed one's place, so it must say all the
   // installed one says (names, translations, keywords) but for the program.
@@ -284,8 +265,7 @@ TEST_F(RegisterFileTypeXdg, DesktopToolsFindTheTypeItsDefaultApplicationAndItsIc
             ReadText(fs::path(TOVRELL_PACKAGING_DIR) / "tovrell.xml"));
 }
 
-TEST_F(RegisterFileTypeXdg, SecondRegistrationChangesNoFile)
-{
+TEST_F(RegisterFileTypeXdg, SecondRegistrationChangesNoFile) {
   Register(Program.string());
   const TSnapshot first = Snapshot(Root);
   // Finer than any file system's time stamps, so a rewrite would show.
@@ -296,8 +276,7 @@ TEST_F(RegisterFileTypeXdg, SecondRegistrationChangesNoFile)
   EXPECT_TRUE(fs::exists(Folders.DataHome / "applications/mimeinfo.cache"));
 }
 
-TEST_F(RegisterFileTypeXdg, ChangedProgramPathIsWrittenAgain)
-{
+TEST_F(RegisterFileTypeXdg, ChangedProgramPathIsWrittenAgain) {
   Register(Program.string());
   const fs::path moved = Root / "moved/Tovrell";
   fs::create_directories(moved.parent_path());
@@ -307,8 +286,7 @@ TEST_F(RegisterFileTypeXdg, ChangedProgramPathIsWrittenAgain)
             (std::vector<std::string>{moved.string(), "d.tvl"}));
 }
 
-TEST(DesktopExecValue, EveryPathComesBackAsOneArgument)
-{
+TEST(DesktopExecValue, EveryPathComesBackAsOneArgument) {
   const std::vector<std::string> paths{
       "/opt/My Programs/Tovrell",
       "/opt/say \"hi\"/Tovrell",
@@ -334,16 +312,16 @@ TEST(DesktopExecValue, EveryPathComesBackAsOneArgument)
 
 // The desktop's own launcher runs the program from a folder whose name is
 // made of everything a command line could stumble over.
-TEST_F(RegisterFileTypeXdg, LauncherStartsProgramWithOddPathAndTheDocument)
-{
+TEST_F(RegisterFileTypeXdg, LauncherStartsProgramWithOddPathAndTheDocument) {
   for (const std::string folder :
        {"we \"ird\" it's $HOME `id` \\back;slash", "new\nline\tand tab", "100% sure %f %%"}) {
     SCOPED_TRACE(folder);
     const fs::path program = Root / folder / "Tovrell $1 (x)";
     fs::create_directories(program.parent_path());
-    WriteText(program, "#!/bin/sh\n"
-                       "printf '%s\\0' \"$0\" \"$@\" > \"$TOVRELL_ARGV.part\"\n"
-                       "mv \"$TOVRELL_ARGV.part\" \"$TOVRELL_ARGV\"\n");
+    WriteText(program,
+              "#!/bin/sh\n"
+              "printf '%s\\0' \"$0\" \"$@\" > \"$TOVRELL_ARGV.part\"\n"
+              "mv \"$TOVRELL_ARGV.part\" \"$TOVRELL_ARGV\"\n");
     fs::permissions(program, fs::perms::owner_all);
     Register(program.string());
 
@@ -370,8 +348,7 @@ TEST_F(RegisterFileTypeXdg, LauncherStartsProgramWithOddPathAndTheDocument)
   }
 }
 
-TEST_F(RegisterFileTypeXdg, DefaultApplicationIsSetAndTheRestOfMimeappsListKept)
-{
+TEST_F(RegisterFileTypeXdg, DefaultApplicationIsSetAndTheRestOfMimeappsListKept) {
   const std::string entry = "application/x-tovrell-document=tovrell.desktop;";
   struct TCase {
     const char* Name;
@@ -383,19 +360,21 @@ TEST_F(RegisterFileTypeXdg, DefaultApplicationIsSetAndTheRestOfMimeappsListKept)
       {"no section, no final line break", "[Added Associations]\ntext/plain=gedit.desktop;",
        "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n" + entry + "\n"},
       {"section without our type",
-       "[Default Applications]\ntext/plain=gedit.desktop;\n\n[Removed Associations]\nimage/png=gimp.desktop;\n",
+       "[Default Applications]\ntext/plain=gedit.desktop;\n\n[Removed "
+       "Associations]\nimage/png=gimp.desktop;\n",
        "[Default Applications]\ntext/plain=gedit.desktop;\n" + entry +
            "\n\n[Removed Associations]\nimage/png=gimp.desktop;\n"},
       {"another default kept behind ours",
-       "# mine\n[Default Applications]\napplication/x-tovrell-document=other.desktop;tovrell.desktop;\nx/y=z.desktop\n",
-       "# mine\n[Default Applications]\napplication/x-tovrell-document=tovrell.desktop;other.desktop;\nx/y=z.desktop\n"},
+       "# mine\n[Default "
+       "Applications]\napplication/x-tovrell-document=other.desktop;tovrell.desktop;\nx/y=z.desktop\n",
+       "# mine\n[Default "
+       "Applications]\napplication/x-tovrell-document=tovrell.desktop;other.desktop;\nx/y=z.desktop\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.Name);
     const fs::path list = Folders.ConfigHome / "mimeapps.list";
     fs::remove(list);
-    if (test.Before)
-      WriteText(list, *test.Before);
+    if (test.Before) WriteText(list, *test.Before);
     Register(Program.string());
     EXPECT_EQ(ReadText(list), test.After);
     const TRun defaultApp =
@@ -406,8 +385,7 @@ TEST_F(RegisterFileTypeXdg, DefaultApplicationIsSetAndTheRestOfMimeappsListKept)
 
 // A link stays a link, also one to a file that does not exist yet: the file
 // it names gets the list.
-TEST_F(RegisterFileTypeXdg, LinkedMimeappsListStaysALink)
-{
+TEST_F(RegisterFileTypeXdg, LinkedMimeappsListStaysALink) {
   const std::string added = "application/x-tovrell-document=tovrell.desktop;\n";
   const fs::path list = Folders.ConfigHome / "mimeapps.list";
   struct TCase {
@@ -424,8 +402,7 @@ TEST_F(RegisterFileTypeXdg, LinkedMimeappsListStaysALink)
   fs::create_directories(Root / "dotfiles");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Kept);
-    if (!c.Before.empty())
-      WriteText(c.Kept, c.Before);
+    if (!c.Before.empty()) WriteText(c.Kept, c.Before);
     fs::remove(list);
     fs::create_symlink(c.Kept, list);
     Register(Program.string());
@@ -435,8 +412,7 @@ TEST_F(RegisterFileTypeXdg, LinkedMimeappsListStaysALink)
 }
 
 // A list only its owner may read stays so.
-TEST_F(RegisterFileTypeXdg, PrivateMimeappsListStaysPrivate)
-{
+TEST_F(RegisterFileTypeXdg, PrivateMimeappsListStaysPrivate) {
   const fs::path list = Folders.ConfigHome / "mimeapps.list";
   WriteText(list, "[Default Applications]\ntext/plain=gedit.desktop;\n");
   fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write);
@@ -445,8 +421,7 @@ TEST_F(RegisterFileTypeXdg, PrivateMimeappsListStaysPrivate)
   EXPECT_EQ(fs::status(list).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(RegisterFileTypeXdg, WithoutIconOrCommandOnlyTheTypeIsWritten)
-{
+TEST_F(RegisterFileTypeXdg, WithoutIconOrCommandOnlyTheTypeIsWritten) {
   RegisterFileType(Folders, "tvl", TovrellTypeDescription, "", TovrellTypeVerb, "", 0);
   const std::string package = ReadText(Folders.DataHome / "mime/packages/tovrell.xml");
   EXPECT_NE(package.find("<glob pattern=\"*.tvl\"/>"), std::string::npos) << package;
@@ -458,11 +433,9 @@ TEST_F(RegisterFileTypeXdg, WithoutIconOrCommandOnlyTheTypeIsWritten)
 
 // Runs the registration in a child process as an unprivileged user (root
 // writes anywhere), and returns the error text it met, or "" for none.
-std::string RegistrationErrorAsUnprivilegedUser(const TXdgFolders& folders, const std::string& command)
-{
+std::string RegistrationErrorAsUnprivilegedUser(const TXdgFolders& folders, const std::string& command) {
   int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0)
-    return "no pipe";
+  if (::pipe(pipeEnds) != 0) return "no pipe";
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipeEnds[0]);
@@ -490,8 +463,7 @@ std::string RegistrationErrorAsUnprivilegedUser(const TXdgFolders& folders, cons
   return text;
 }
 
-TEST_F(RegisterFileTypeXdg, FolderThatCannotBeWrittenGivesTheError)
-{
+TEST_F(RegisterFileTypeXdg, FolderThatCannotBeWrittenGivesTheError) {
   const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
 
@@ -510,9 +482,9 @@ TEST_F(RegisterFileTypeXdg, FolderThatCannotBeWrittenGivesTheError)
         RegisterFileType(underFile, "tvl", TovrellTypeDescription, Program.string(), TovrellTypeVerb,
                          Program.string(), 0);
       } catch (const ERegistryException& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot create folder \"" + (Program / "share/icons/hicolor/scalable/apps").string() +
-                      "\". Not a directory");
+        EXPECT_EQ(std::string(error.what()), "Cannot create folder \"" +
+                                                 (Program / "share/icons/hicolor/scalable/apps").string() +
+                                                 "\". Not a directory");
         throw;
       },
       ERegistryException);
@@ -522,27 +494,28 @@ TEST_F(RegisterFileTypeXdg, FolderThatCannotBeWrittenGivesTheError)
   fs::permissions(Folders.DataHome, fs::perms::all);
   fs::create_directories(Folders.ConfigHome);
   fs::permissions(Folders.ConfigHome, readOnly);
-  EXPECT_EQ(RegistrationErrorAsUnprivilegedUser(Folders, Program.string()),
-            "Cannot create file \"" + (Folders.ConfigHome / "mimeapps.list").string() +
-                "\". Permission denied");
+  EXPECT_EQ(
+      RegistrationErrorAsUnprivilegedUser(Folders, Program.string()),
+      "Cannot create file \"" + (Folders.ConfigHome / "mimeapps.list").string() + "\". Permission denied");
   EXPECT_TRUE(fs::exists(DesktopEntryPath()));
   // The failed registration's child refreshed the database in the background.
   for (int i = 0; i < 500 && !fs::exists(Folders.DataHome / "mime/mime.cache"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   WriteText(Root / "x.tvl", "x");
-  EXPECT_EQ(Chomp(RunProgram({"xdg-mime", "query", "filetype", (Root / "x.tvl").string()}, Environment()).Output),
-            TovrellMimeType);
+  EXPECT_EQ(
+      Chomp(RunProgram({"xdg-mime", "query", "filetype", (Root / "x.tvl").string()}, Environment()).Output),
+      TovrellMimeType);
 }
 
 // Database helpers that never finish, first on PATH while it lives.
 class HungHelpers {
-public:
-  explicit HungHelpers(const fs::path& folder) : Folder(folder)
-  {
+ public:
+  explicit HungHelpers(const fs::path& folder) : Folder(folder) {
     fs::create_directories(folder);
     for (const char* name : {"update-mime-database", "update-desktop-database"}) {
       // Each notes its process id, then sleeps in that process.
-      WriteText(folder / name, "#!/bin/sh\necho $$ >> '" + (folder / "started").string() + "'\nexec sleep 600\n");
+      WriteText(folder / name,
+                "#!/bin/sh\necho $$ >> '" + (folder / "started").string() + "'\nexec sleep 600\n");
       fs::permissions(folder / name, fs::perms::owner_all);
     }
     const char* path = std::getenv("PATH");
@@ -551,12 +524,10 @@ public:
   }
   ~HungHelpers() { ::setenv("PATH", SavedPath.c_str(), 1); }
 
-  std::vector<pid_t> Started() const
-  {
+  std::vector<pid_t> Started() const {
     std::vector<pid_t> pids;
     std::istringstream lines(ReadText(Folder / "started"));
-    for (pid_t pid; lines >> pid;)
-      pids.push_back(pid);
+    for (pid_t pid; lines >> pid;) pids.push_back(pid);
     return pids;
   }
 
@@ -564,8 +535,7 @@ public:
   std::string SavedPath;
 };
 
-TEST_F(RegisterFileTypeXdg, HungDatabaseHelpersHoldNothingUpAndAreKilledAtTheTimeLimit)
-{
+TEST_F(RegisterFileTypeXdg, HungDatabaseHelpersHoldNothingUpAndAreKilledAtTheTimeLimit) {
   const HungHelpers helpers(Root / "hung");
   constexpr auto limit = std::chrono::milliseconds(1500);
   const auto start = std::chrono::steady_clock::now();
@@ -584,8 +554,7 @@ TEST_F(RegisterFileTypeXdg, HungDatabaseHelpersHoldNothingUpAndAreKilledAtTheTim
     EXPECT_NE(::kill(pid, 0), 0) << "helper " << pid << " still exists, killed but not reaped or not killed";
 }
 
-TEST(XdgFoldersFromEnvironment, FollowsTheBaseDirectoryRules)
-{
+TEST(XdgFoldersFromEnvironment, FollowsTheBaseDirectoryRules) {
   struct TCase {
     const char* DataHome;
     const char* ConfigHome;
@@ -619,4 +588,4 @@ TEST(XdgFoldersFromEnvironment, FollowsTheBaseDirectoryRules)
   restore("XDG_CONFIG_HOME", config);
 }
 
-} // namespace
+}  // namespace
