@@ -2,6 +2,7 @@
 // helper process as an unprivileged user, since root ignores file modes.
 
 #include "DocumentFile.h"
+#include "IoErrorOf.h"
 #include "Errors.h"
 #include "TestFiles.h"
 
@@ -24,14 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-    return "ok";
-  } catch (const EInOutError& e) {
-    return std::to_string(static_cast<int>(e.Kind)) + " " + e.what();
-  }
-}
+using test_support::ErrorOf;
 
 std::string ReadError(const fs::path& path) {
   return ErrorOf([&] { ReadDocumentFile(path); });

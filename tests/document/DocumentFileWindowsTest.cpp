@@ -2,6 +2,7 @@
 // calls, checked on real files (run under Wine when cross-compiled).
 
 #include "DocumentFile.h"
+#include "IoErrorOf.h"
 #include "Errors.h"
 #include "FileHelpers.h"
 
@@ -22,14 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-    return "ok";
-  } catch (const EInOutError& e) {
-    return std::to_string(static_cast<int>(e.Kind)) + " " + e.what();
-  }
-}
+using test_support::ErrorOf;
 
 TDocument RedBlueDocument() {
   TDocument doc;
