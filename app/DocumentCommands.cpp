@@ -9,7 +9,13 @@
 #include "FileDialogs.h"
 #include "OsPath.h"
 
+#include <QMetaObject>
+
+#include <exception>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace tovrell {
@@ -29,12 +35,67 @@ class TLoadingScope {
   bool& loading_;
 };
 
+// What a finished read hands back to the window.
+struct TReadOutcome {
+  std::optional<TDocumentContents> contents;
+  std::exception_ptr error;
+};
+
 }  // namespace
 
+// Shared by the window and the reading thread, which may outlive it: the
+// thread reaches the window only through `form`, under the lock, and the
+// window clears `form` under the same lock when it no longer wants the result.
+struct TBackgroundOpen {
+  std::mutex lock;
+  TForm1* form = nullptr;
+};
+
 void TForm1::OpenSave(const QString& fileName) {
-  const TLoadingScope loading(Document.Loading);
+  DropBackgroundOpen();  // the document opened last is the one shown
   // The whole file is read and checked first: a bad file changes nothing.
-  TDocumentContents contents = ReadDocumentFile(tovrell::ToPath(fileName));
+  ShowDocument(ReadDocumentFile(tovrell::ToPath(fileName)));
+}
+
+void TForm1::OpenInBackground(const QString& fileName) {
+  DropBackgroundOpen();
+  auto open = std::make_shared<TBackgroundOpen>();
+  open->form = this;
+  backgroundOpen_ = open;
+  // A pipe may never send a byte, so nothing waits for this thread: it is
+  // left to finish (or not) on its own, and its result is dropped if unwanted.
+  std::thread([open, path = tovrell::ToPath(fileName)] {
+    auto outcome = std::make_shared<TReadOutcome>();
+    try {
+      outcome->contents = ReadDocumentFile(path);
+    } catch (...) {
+      outcome->error = std::current_exception();
+    }
+    const std::lock_guard locked(open->lock);
+    if (!open->form) return;
+    QMetaObject::invokeMethod(
+        open->form,
+        [form = open->form, open, outcome] {
+          if (form->backgroundOpen_ != open) return;
+          form->DropBackgroundOpen();
+          form->Guarded([form, &outcome] {
+            if (outcome->error) std::rethrow_exception(outcome->error);
+            form->ShowDocument(std::move(*outcome->contents));
+          });
+        },
+        Qt::QueuedConnection);
+  }).detach();
+}
+
+void TForm1::DropBackgroundOpen() {
+  const std::shared_ptr<TBackgroundOpen> open = std::exchange(backgroundOpen_, nullptr);
+  if (!open) return;
+  const std::lock_guard locked(open->lock);
+  open->form = nullptr;
+}
+
+void TForm1::ShowDocument(TDocumentContents contents) {
+  const TLoadingScope loading(Document.Loading);
   Document.Blocks = contents.Blocks;
   // Setting a text programmatically bypasses the editors' input checks, and
   // their change notifications leave the blocks alone while Loading is set,

@@ -87,7 +87,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
   Guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { DropBackgroundOpen(); }
 
 void TForm1::CreateControls() {
   ClientArea = new QWidget(this);
@@ -225,13 +225,15 @@ void TForm1::FormCreate() {
 void TForm1::FormShow() {
   Document.Picture = TPicture{};
   // A double-click on a document starts the program with its path as the
-  // first argument; any further arguments are ignored.
+  // first argument; any further arguments are ignored. The window appears
+  // at once however long the file takes to read (a pipe may never send).
   const QString document = ProgramArguments.value(1);
-  if (!document.isEmpty()) OpenSave(document);
+  if (!document.isEmpty()) OpenInBackground(document);
   RepaintPreview();
 }
 
 void TForm1::FormClose() {
+  DropBackgroundOpen();
   TPicture released;
   std::swap(Document.Picture, released);
 }

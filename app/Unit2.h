@@ -4,6 +4,7 @@
 // Every handler runs inside the error guard (ErrorBox.h).
 
 #include "Document.h"
+#include "DocumentCodec.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "LiveFont.h"
@@ -16,10 +17,12 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 namespace tovrell {
 
 class TPrintSetupDialog;
+struct TBackgroundOpen;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -33,7 +36,7 @@ class TForm1 : public QWidget {
   // The one document: Blocks, Picture, PictureLoaded and Loading.
   TDocument Document;
   // The program's command line as the entry point received it; FormShow opens
-  // the document named by its first argument.
+  // the document named by its first argument, without waiting for its bytes.
   QStringList ProgramArguments;
 
   // Block 10's lines as the preview and the print draw them, from its stored bytes.
@@ -55,6 +58,9 @@ class TForm1 : public QWidget {
   // document named on the command line; they are defined with those commands.
   void OpenSave(const QString& fileName);
   void WriteDocument(const QString& fileName);
+  // Reads the document on a thread of its own and opens it once its bytes are
+  // in, unless another document was opened or the window closed meanwhile.
+  void OpenInBackground(const QString& fileName);
 
   // Handlers, named after the control and the event they answer; Sender is
   // the control that raised the event.
@@ -98,6 +104,8 @@ class TForm1 : public QWidget {
   void CreateControls();
   void ConnectButton(TSkinSpeedButton* button, void (TForm1::*handler)(QObject*));
   void PaintGuarded(QPainter& canvas);
+  void ShowDocument(TDocumentContents contents);
+  void DropBackgroundOpen();
 
   std::array<TSkinSpeedButton*, 65> speedButtons_{};  // by number, [0] unused
   std::array<TSkinEdit*, 10> editors_{};              // by block, [0] unused
@@ -106,6 +114,9 @@ class TForm1 : public QWidget {
   TFont previewFont_;
   bool shown_ = false;
   bool paintErrorPending_ = false;
+  // The read started by OpenInBackground that may still open its document;
+  // any other open, and closing the window, drops it.
+  std::shared_ptr<TBackgroundOpen> backgroundOpen_;
 };
 
 }  // namespace tovrell

@@ -1,6 +1,6 @@
 // What a start does besides building the window: the document type is
 // registered with the desktop, and the document named on the command line
-// (as a double-click passes it) is open before the window appears.
+// (as a double-click passes it) is opened without holding up the window.
 
 #include "WindowFixture.h"
 
@@ -14,6 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tovrell;
 
@@ -47,13 +53,36 @@ class StartupTest : public ::testing::Test {
     return path;
   }
 
+  // A named pipe held open for writing by the test, which sends nothing
+  // until it chooses to; the returned descriptor is the writing end.
+  int makeSilentPipe(const QString& name, QString& path) {
+    path = folder.filePath(name);
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0) return -1;
+    // Read and write, so the open needs no reader and the pipe always has a writer.
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+  }
+
+  // Sends a document through the pipe and closes it, so its reader sees the end.
+  void sendDocument(int pipe, const char* firstText) {
+    const QByteArray bytes = FileBytes(writeDocument(QStringLiteral("sent.tvl"), firstText));
+    ASSERT_EQ(::write(pipe, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
+    ::close(pipe);
+  }
+
+  // Lets the window handle events until `done` holds; the test's own timeout
+  // bounds a wait that never ends.
+  template <class Condition>
+  static bool Eventually(Condition done) {
+    return QTest::qWaitFor(done, std::numeric_limits<int>::max());
+  }
+
   QTemporaryDir folder;
   QStringList errors;
   test_support::DialogAnswers dialogs;
   std::unique_ptr<TForm1> form;
 };
 
-TEST_F(StartupTest, CommandLineDocumentIsOpenWhenTheWindowAppears) {
+TEST_F(StartupTest, CommandLineDocumentIsOpenedAfterTheWindowAppears) {
   const QString program = QCoreApplication::applicationFilePath();
   const QString spaced = writeDocument(QStringLiteral("my letters/письмо к \"другу\".tvl"), "Привет");
   const QString plain = writeDocument(QStringLiteral("plain.tvl"), "plain");
@@ -76,6 +105,7 @@ TEST_F(StartupTest, CommandLineDocumentIsOpenWhenTheWindowAppears) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     start(c.arguments);
+    EXPECT_TRUE(Eventually([&] { return form->FindEditor(1)->text() == c.firstEditor; }));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form->FindEditor(1)->text(), c.firstEditor);
     EXPECT_EQ(form->Document.Blocks[1].Top, c.firstTop);
@@ -85,17 +115,94 @@ TEST_F(StartupTest, CommandLineDocumentIsOpenWhenTheWindowAppears) {
 }
 
 TEST_F(StartupTest, UnreadableCommandLineDocumentShowsItsErrorThenTheEmptyDocument) {
-  const QString program = QCoreApplication::applicationFilePath();
-  start({program, folder.filePath(QStringLiteral("missing.tvl"))});
-  EXPECT_EQ(errors, QStringList{QStringLiteral("File not found.")});
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(form->Document.Blocks[1].Top, 140);
-  EXPECT_EQ(form->Document.Blocks[1].Text.Length, 0);
+  const QString pipe = folder.filePath(QStringLiteral("nobody writes"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  struct Case {
+    QString path;
+    QString error;
+  };
+  const Case cases[] = {
+      {folder.filePath(QStringLiteral("missing.tvl")), QStringLiteral("File not found.")},
+      {pipe, QStringLiteral("No program is writing to the pipe.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    start({QCoreApplication::applicationFilePath(), c.path});
+    EXPECT_TRUE(Eventually([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(errors, QStringList{c.error});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Document.Blocks[1].Top, 140);
+    EXPECT_EQ(form->Document.Blocks[1].Text.Length, 0);
 
-  // The window works as usual afterwards.
-  form->FindEditor(1)->setFocus();
-  QTest::keyClicks(form->FindEditor(1), QStringLiteral("ok"));
-  EXPECT_EQ(form->Document.Blocks[1].Text.view(), "ok");
+    // The window works as usual afterwards.
+    form->FindEditor(1)->setFocus();
+    QTest::keyClicks(form->FindEditor(1), QStringLiteral("ok"));
+    EXPECT_EQ(form->Document.Blocks[1].Text.view(), "ok");
+    errors.clear();
+  }
+}
+
+TEST_F(StartupTest, APipeThatSendsNothingYetDoesNotHoldUpTheWindow) {
+  QString path;
+  const int pipe = makeSilentPipe(QStringLiteral("later.tvl"), path);
+  ASSERT_GE(pipe, 0);
+  start({QCoreApplication::applicationFilePath(), path});
+  EXPECT_TRUE(form->isVisible());
+
+  // The window works while the document is on its way.
+  form->FindEditor(2)->setFocus();
+  QTest::keyClicks(form->FindEditor(2), QStringLiteral("meanwhile"));
+  EXPECT_EQ(form->Document.Blocks[2].Text.view(), "meanwhile");
+  EXPECT_EQ(form->FindEditor(1)->text(), QString());
+
+  // Once the bytes come, they are the document, as an open makes it.
+  sendDocument(pipe, "later");
+  EXPECT_TRUE(Eventually([&] { return form->FindEditor(1)->text() == QStringLiteral("later"); }));
+  EXPECT_EQ(form->Document.Blocks[1].Top, 400);
+  EXPECT_EQ(form->Document.Blocks[2].Text.Length, 0);
+  EXPECT_TRUE(form->Document.PictureLoaded);
+  EXPECT_FALSE(form->Document.Loading);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(StartupTest, ADocumentOpenedWhileThePipeIsSilentIsNotReplacedByItsLateBytes) {
+  QString path;
+  const int pipe = makeSilentPipe(QStringLiteral("late.tvl"), path);
+  ASSERT_GE(pipe, 0);
+  start({QCoreApplication::applicationFilePath(), path});
+
+  test_support::FileDialogScript files;
+  files.answerIn(dialogs);
+  files.answers.push_back(writeDocument(QStringLiteral("chosen.tvl"), "chosen"));
+  QTest::mouseClick(form->SpeedButton(61), Qt::LeftButton);
+  ASSERT_EQ(form->FindEditor(1)->text(), QStringLiteral("chosen"));
+
+  // Time enough for the late bytes to reach the window, which drops them.
+  sendDocument(pipe, "too late");
+  QTest::qWait(500);
+  EXPECT_EQ(form->FindEditor(1)->text(), QStringLiteral("chosen"));
+  EXPECT_EQ(form->Document.Blocks[1].Text.view(), "chosen");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(StartupTest, AWindowClosedOrGoneBeforeItsPipeSendsIgnoresTheLateBytes) {
+  QString closedPath, gonePath;
+  const int closedPipe = makeSilentPipe(QStringLiteral("closed.tvl"), closedPath);
+  const int gonePipe = makeSilentPipe(QStringLiteral("gone.tvl"), gonePath);
+  ASSERT_GE(closedPipe, 0);
+  ASSERT_GE(gonePipe, 0);
+
+  start({QCoreApplication::applicationFilePath(), closedPath});
+  auto closed = std::move(form);
+  EXPECT_TRUE(closed->close());
+  start({QCoreApplication::applicationFilePath(), gonePath});
+  form.reset();
+
+  sendDocument(closedPipe, "closed");
+  sendDocument(gonePipe, "gone");
+  QTest::qWait(500);
+  EXPECT_EQ(closed->FindEditor(1)->text(), QString());
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(StartupTest, StartRegistersTheDocumentTypeForThisProgram) {
