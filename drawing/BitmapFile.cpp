@@ -473,9 +473,9 @@ constexpr std::int64_t MaxPreviewPixels = std::int64_t{16} * 1024 * 1024;
 
 }  // namespace
 
-TPicture DecodeBitmap(const QByteArray& bytes) {
+TPicture DecodeBitmap(const QByteArray& bytes, std::int64_t maxPixels) {
   FileBytes f(bytes);
-  return decode(f, std::numeric_limits<std::int64_t>::max());
+  return decode(f, maxPixels);
 }
 
 TPicture LoadBitmapFile(const QString& path, std::int64_t maxPixels) {

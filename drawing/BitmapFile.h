@@ -43,7 +43,8 @@ TPicture LoadBitmapFile(const QString& path,
                         std::int64_t maxPixels = std::numeric_limits<std::int64_t>::max());
 
 // The same for a file's bytes already in memory.
-TPicture DecodeBitmap(const QByteArray& bytes);
+TPicture DecodeBitmap(const QByteArray& bytes,
+                      std::int64_t maxPixels = std::numeric_limits<std::int64_t>::max());
 
 // What the picture dialog shows for a file: the bitmap, or whatever else Qt's
 // image readers make of it; a null image for a file it cannot show or one
