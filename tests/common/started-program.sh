@@ -8,7 +8,7 @@ started_program() {
   for _ in $(seq 100); do
     for proc in /proc/[0-9]*; do
       [ "$(readlink "$proc/exe" 2>/dev/null)" = "$program" ] || continue
-      if tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | grep -qxF "$document"; then
+      if grep -qxF "$document" < <(tr '\0' '\n' <"$proc/cmdline" 2>/dev/null); then
         echo "${proc#/proc/}"
         return
       fi

@@ -13,6 +13,8 @@ source "$(dirname "$0")/../common/started-program.sh"
 version=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovrell-package-XXXXXX")
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A command that fails outside a check still says where.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 installed_by_us=
 packages_before=$work/packages-before
@@ -122,10 +124,11 @@ if [ -n "${TOVRELL_TEST_DISPLAY:-}" ]; then
   [ -n "$windows" ] || fail "the program started but showed no window"
   # A document that could not be read would show an error box beside it.
   sleep 1
-  count=$(DISPLAY=$TOVRELL_TEST_DISPLAY xdotool search --onlyvisible --pid "$started" 2>/dev/null | wc -l)
+  count=$( (DISPLAY=$TOVRELL_TEST_DISPLAY xdotool search --onlyvisible --pid "$started" 2>/dev/null || true) | wc -l)
   [ "$count" -eq 1 ] || fail "the program shows $count windows: the document did not open cleanly"
   # Taskbars show our icon: the window carries it, and its class leads to the entry.
-  properties=$(DISPLAY=$TOVRELL_TEST_DISPLAY xprop -id "$(head -n1 <<<"$windows")" WM_CLASS _NET_WM_ICON | head -n 2)
+  # Read whole: a reader that stops early would kill xprop mid-icon, at random.
+  properties=$(DISPLAY=$TOVRELL_TEST_DISPLAY xprop -id "$(head -n1 <<<"$windows")" WM_CLASS _NET_WM_ICON)
   [[ $properties == *'WM_CLASS(STRING) = "tovrell", "Tovrell"'* ]] || fail "window class: $properties"
   [[ $properties == *'_NET_WM_ICON(CARDINAL) = '* ]] || fail "the window has no icon: $properties"
 fi
