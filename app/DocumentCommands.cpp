@@ -57,14 +57,14 @@ void TForm1::OpenSave(const QString& fileName) {
   ShowDocument(ReadDocumentFile(tovrell::ToPath(fileName)));
 }
 
-void TForm1::OpenInBackground(const QString& fileName) {
+void TForm1::OpenInBackground(const std::filesystem::path& path) {
   DropBackgroundOpen();
   auto open = std::make_shared<TBackgroundOpen>();
   open->form = this;
   backgroundOpen_ = open;
   // A pipe may never send a byte, so nothing waits for this thread: it is
   // left to finish (or not) on its own, and its result is dropped if unwanted.
-  std::thread([open, path = tovrell::ToPath(fileName)] {
+  std::thread([open, path] {
     auto outcome = std::make_shared<TReadOutcome>();
     try {
       outcome->contents = ReadDocumentFile(path);

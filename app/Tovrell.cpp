@@ -1,3 +1,4 @@
+#include "OsPath.h"
 #include "Skin.h"
 #include "TovrellVersion.h"
 #include "Unit2.h"
@@ -26,7 +27,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tovrell.svg")));
   ApplySkin(app);
   TForm1 Form1;
-  Form1.ProgramArguments = QApplication::arguments();
+  Form1.ProgramArguments = ArgumentPaths(argc, argv);
   Form1.show();
   return QApplication::exec();
 }

@@ -227,8 +227,7 @@ void TForm1::FormShow() {
   // A double-click on a document starts the program with its path as the
   // first argument; any further arguments are ignored. The window appears
   // at once however long the file takes to read (a pipe may never send).
-  const QString document = ProgramArguments.value(1);
-  if (!document.isEmpty()) OpenInBackground(document);
+  if (ProgramArguments.size() > 1 && !ProgramArguments[1].empty()) OpenInBackground(ProgramArguments[1]);
   RepaintPreview();
 }
 

@@ -17,7 +17,9 @@
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace tovrell {
 
@@ -35,9 +37,10 @@ class TForm1 : public QWidget {
 
   // The one document: Blocks, Picture, PictureLoaded and Loading.
   TDocument Document;
-  // The program's command line as the entry point received it; FormShow opens
-  // the document named by its first argument, without waiting for its bytes.
-  QStringList ProgramArguments;
+  // The program's command line as the entry point received it (ArgumentPaths);
+  // FormShow opens the document named by its first argument, without waiting
+  // for its bytes.
+  std::vector<std::filesystem::path> ProgramArguments;
 
   // Block 10's lines as the preview and the print draw them, from its stored bytes.
   QStringList MemoLines() const;
@@ -60,7 +63,7 @@ class TForm1 : public QWidget {
   void WriteDocument(const QString& fileName);
   // Reads the document on a thread of its own and opens it once its bytes are
   // in, unless another document was opened or the window closed meanwhile.
-  void OpenInBackground(const QString& fileName);
+  void OpenInBackground(const std::filesystem::path& path);
 
   // Handlers, named after the control and the event they answer; Sender is
   // the control that raised the event.

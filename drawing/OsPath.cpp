@@ -1,6 +1,8 @@
 #include "OsPath.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 
 namespace tovrell {
 
@@ -10,6 +12,18 @@ std::filesystem::path ToPath(const QString& fileName) {
 #else
   return std::filesystem::path(QFile::encodeName(fileName).toStdString());
 #endif
+}
+
+std::vector<std::filesystem::path> ArgumentPaths(int argc, const char* const* argv) {
+  std::vector<std::filesystem::path> paths;
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  for (const QString& argument : QCoreApplication::arguments()) paths.push_back(ToPath(argument));
+#else
+  for (int i = 0; i < argc; ++i) paths.emplace_back(argv[i]);
+#endif
+  return paths;
 }
 
 }  // namespace tovrell

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <vector>
 
 namespace tovrell {
 
@@ -12,5 +13,12 @@ namespace tovrell {
 // the system's file names use (QFile::encodeName), so any name Qt could open
 // opens here too.
 std::filesystem::path ToPath(const QString& fileName);
+
+// The program's command line as paths, its own name first; called once the
+// application object has taken its own options out of argv. On Linux each is
+// the argument's bytes as given: Qt's decoding would turn a name that is not
+// valid UTF-8 into one that names no file (or another file). Windows hands
+// over UTF-16, which Qt's arguments keep whole.
+std::vector<std::filesystem::path> ArgumentPaths(int argc, const char* const* argv);
 
 }  // namespace tovrell

@@ -7,6 +7,7 @@
 #include "CodePage.h"
 #include "DocumentFile.h"
 #include "FileHelpers.h"
+#include "OsPath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,8 +37,13 @@ class StartupTest : public ::testing::Test {
   void TearDown() override { form.reset(); }
 
   void start(const QStringList& arguments) {
+    std::vector<std::filesystem::path> paths;
+    for (const QString& argument : arguments) paths.push_back(ToPath(argument));
+    start(std::move(paths));
+  }
+  void start(std::vector<std::filesystem::path> arguments) {
     form = std::make_unique<TForm1>();
-    form->ProgramArguments = arguments;
+    form->ProgramArguments = std::move(arguments);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -138,6 +144,48 @@ TEST_F(StartupTest, UnreadableCommandLineDocumentShowsItsErrorThenTheEmptyDocume
     form->FindEditor(1)->setFocus();
     QTest::keyClicks(form->FindEditor(1), QStringLiteral("ok"));
     EXPECT_EQ(form->Document.Blocks[1].Text.view(), "ok");
+    errors.clear();
+  }
+}
+
+// A name that is not valid UTF-8 reaches the file as the bytes it was given:
+// decoded as text it would turn into U+FFFD, whose UTF-8 names another file.
+TEST_F(StartupTest, CommandLineNamesAreBytesNotText) {
+  const QByteArray folderBytes = QFile::encodeName(folder.path());
+  const std::string raw = (folderBytes + "/a\xff.tvl").toStdString();
+  const std::string decodedTwin = (folderBytes + "/a\xef\xbf\xbd.tvl").toStdString();
+  const std::string missing = (folderBytes + "/b\xff.tvl").toStdString();
+  const std::string missingTwin = (folderBytes + "/b\xef\xbf\xbd.tvl").toStdString();
+  const auto write = [](const std::string& path, const char* text) {
+    TDocument doc;
+    InitialiseDocument(doc, DefaultFontRecord());
+    SetText(doc.Blocks[1], Utf8ToCp1251(text));
+    WriteDocumentFile(std::filesystem::path(path), doc.Blocks, doc.Picture);
+  };
+  write(raw, "raw");
+  write(decodedTwin, "twin");
+  write(missingTwin, "twin");
+
+  struct Case {
+    const std::string* argument;
+    QString firstEditor;
+    QStringList errors;
+  };
+  const Case cases[] = {
+      {&raw, QStringLiteral("raw"), {}},
+      {&missing, QString(), {QStringLiteral("File not found.")}},
+  };
+  const std::string program = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.argument);
+    const char* const argv[] = {program.c_str(), c.argument->c_str()};
+    const std::vector<std::filesystem::path> arguments = ArgumentPaths(2, argv);
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_EQ(arguments[1].native(), *c.argument);
+    start(arguments);
+    EXPECT_TRUE(Eventually([&] { return form->FindEditor(1)->text() == c.firstEditor && errors == c.errors; }));
+    EXPECT_EQ(form->FindEditor(1)->text(), c.firstEditor);
+    EXPECT_EQ(errors, c.errors);
     errors.clear();
   }
 }
