@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <limits>
 
 #include <fcntl.h>
@@ -188,6 +189,8 @@ TEST_F(StartupTest, CommandLineNamesAreBytesNotText) {
     EXPECT_EQ(errors, c.errors);
     errors.clear();
   }
+  // QTemporaryDir cannot see it, so could not remove the folder.
+  std::filesystem::remove(raw);
 }
 
 TEST_F(StartupTest, APipeThatSendsNothingYetDoesNotHoldUpTheWindow) {
