@@ -352,6 +352,8 @@ TEST_F(MonkeyTest, RandomUseKeepsEveryBlockAndTheEditorsInStep) {
     for (const std::string& event : lastEvents) text += "\n  " + event;
     return text;
   };
+  int changed = 0;  // events that changed some block
+  int refused = 0;  // files refused with an error box
   for (int event = 0; event < events; ++event) {
     TBlocks before = form->Document.Blocks;
     documentReplaced = false;
@@ -369,6 +371,8 @@ TEST_F(MonkeyTest, RandomUseKeepsEveryBlockAndTheEditorsInStep) {
     const QStringList shown = std::exchange(errors, {});
     const bool errorsAsExpected = errorExpected ? shown.size() == 1 : shown.isEmpty();
     ASSERT_TRUE(errorsAsExpected) << "error boxes: " << shown.join(QLatin1Char('|')).toStdString() << history();
+    refused += static_cast<int>(shown.size());
+    if (!SameBlocks(before, form->Document.Blocks)) ++changed;
     // A document opened is checked against its file instead; its blocks
     // may lie anywhere.
     if (documentReplaced) before = form->Document.Blocks;
@@ -376,6 +380,9 @@ TEST_F(MonkeyTest, RandomUseKeepsEveryBlockAndTheEditorsInStep) {
     ASSERT_TRUE(broken.empty()) << broken << history();
     ASSERT_FALSE(HasFailure()) << history();
   }
+  std::cout << changed << " events changed the document, " << refused << " files were refused" << std::endl;
+  // Events that never reached the window would pass every check above.
+  EXPECT_GT(changed, events / 5);
 }
 
 }  // namespace
