@@ -261,32 +261,35 @@ class MonkeyTest : public WindowTest {
     description = said.str();
   }
 
-  void openDocument(std::ostringstream& said, bool& errorExpected) {
-    const TDocument before = form->Document;
+  // Clicks `button` with its file dialog given one of `files` or, now and
+  // then, cancelled; the file given, if any.
+  const TCandidate* chooseFile(int button, const std::vector<TCandidate>& files, std::ostringstream& said) {
     const bool cancel = chance(10);
-    const TCandidate& file = documentFiles[static_cast<std::size_t>(pick(static_cast<int>(documentFiles.size())))];
+    const TCandidate& file = files[static_cast<std::size_t>(pick(static_cast<int>(files.size())))];
     fileAnswer = cancel ? QString() : file.path;
-    said << "open " << (cancel ? "(cancelled)" : file.path.toStdString());
-    QTest::mouseClick(form->SpeedButton(61), Qt::LeftButton);
-    if (cancel) return;
-    errorExpected = !file.readable;
-    documentReplaced = file.readable;
-    const TBlocks expected = file.readable ? ReadDocumentFile(ToPath(file.path)).Blocks : before.Blocks;
+    said << "bsSkinSpeedButton" << button << " with " << (cancel ? "(cancelled)" : file.path.toStdString());
+    QTest::mouseClick(form->SpeedButton(button), Qt::LeftButton);
+    return cancel ? nullptr : &file;
+  }
+
+  void openDocument(std::ostringstream& said, bool& errorExpected) {
+    const TBlocks before = form->Document.Blocks;
+    const TCandidate* file = chooseFile(61, documentFiles, said);
+    if (!file) return;
+    errorExpected = !file->readable;
+    documentReplaced = file->readable;
+    const TBlocks expected = file->readable ? ReadDocumentFile(ToPath(file->path)).Blocks : before;
     EXPECT_TRUE(SameBlocks(form->Document.Blocks, expected)) << said.str();
   }
 
   void loadPicture(std::ostringstream& said, bool& errorExpected) {
     const TPicture before = form->Document.Picture;
-    const bool cancel = chance(10);
-    const TCandidate& file = pictureFiles[static_cast<std::size_t>(pick(static_cast<int>(pictureFiles.size())))];
-    fileAnswer = cancel ? QString() : file.path;
-    said << "picture " << (cancel ? "(cancelled)" : file.path.toStdString());
-    QTest::mouseClick(form->SpeedButton(63), Qt::LeftButton);
-    if (cancel) return;
-    errorExpected = !file.readable;
-    const TPicture expected = file.readable ? LoadBitmapFile(file.path) : before;
-    EXPECT_TRUE(form->Document.Picture.Width == expected.Width && form->Document.Picture.Height == expected.Height &&
-                form->Document.Picture.Pixels == expected.Pixels)
+    const TCandidate* file = chooseFile(63, pictureFiles, said);
+    if (!file) return;
+    errorExpected = !file->readable;
+    const TPicture expected = file->readable ? LoadBitmapFile(file->path) : before;
+    const TPicture& now = form->Document.Picture;
+    EXPECT_TRUE(now.Width == expected.Width && now.Height == expected.Height && now.Pixels == expected.Pixels)
         << said.str();
   }
 
