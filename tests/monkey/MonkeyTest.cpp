@@ -102,15 +102,34 @@ class MonkeyTest : public WindowTest {
       file.write(bytes);
       documents.append(file.fileName());
     }
+    // One with its blocks at the edges of the face, where Up and Down have
+    // to stop, and texts at their limit, with the line breaks only a file
+    // can bring into them.
+    {
+      TDocument edges;
+      InitialiseDocument(edges, DefaultFontRecord());
+      for (int k = 1; k <= BlockCount; ++k) {
+        TTextBlock& block = edges.Blocks[k];
+        block.Top = std::array{MinTop, MaxTop, MinTop + 1, MaxTop - 1}[static_cast<std::size_t>(k % 4)];
+        block.Align = AlignLeft + k % 3;
+        const std::string line = k % 2 ? std::string("ab\r\ncd\ref\ngh") : std::string("\xc6\xe8\xe7\xed\xfc ");
+        std::string text;
+        while (text.size() + line.size() <= MaxTextLength) text += line;
+        if (k % 3 == 0) text.resize(MaxTextLength, 'x');
+        SetText(block, text);
+      }
+      documents.append(scratch.filePath(QStringLiteral("edges.tvl")));
+      WriteDocumentFile(ToPath(documents.back()), edges.Blocks, edges.Picture);
+    }
 
     // Which of them can be read is the libraries' word, so the window is
     // held to showing an error exactly when they refuse a file.
     for (const QString& path : documents + bitmaps) {
       try {
         ReadDocumentFile(ToPath(path));
-        documentFiles.push_back({path, true});
+        (documents.contains(path) ? documentFiles : otherFiles).push_back({path, true});
       } catch (...) {
-        documentFiles.push_back({path, false});
+        (documents.contains(path) ? documentFiles : otherFiles).push_back({path, false});
       }
       try {
         LoadBitmapFile(path);
@@ -274,7 +293,7 @@ class MonkeyTest : public WindowTest {
 
   void openDocument(std::ostringstream& said, bool& errorExpected) {
     const TBlocks before = form->Document.Blocks;
-    const TCandidate* file = chooseFile(61, documentFiles, said);
+    const TCandidate* file = chooseFile(61, chance(70) ? documentFiles : otherFiles, said);
     if (!file) return;
     errorExpected = !file->readable;
     documentReplaced = file->readable;
@@ -336,7 +355,8 @@ class MonkeyTest : public WindowTest {
 
   QTemporaryDir scratch;
   std::mt19937_64 random;
-  std::vector<TCandidate> documentFiles;
+  std::vector<TCandidate> documentFiles;  // documents, good and bad
+  std::vector<TCandidate> otherFiles;     // the pictures, opened as documents
   std::vector<TCandidate> pictureFiles;
   QString fileAnswer;  // what the next file dialog is given; empty: Cancel
   bool documentReplaced = false;  // the last event opened a document
