@@ -184,7 +184,8 @@ TEST_F(StartupTest, CommandLineNamesAreBytesNotText) {
     ASSERT_EQ(arguments.size(), 2u);
     EXPECT_EQ(arguments[1].native(), *c.argument);
     start(arguments);
-    EXPECT_TRUE(Eventually([&] { return form->FindEditor(1)->text() == c.firstEditor && errors == c.errors; }));
+    EXPECT_TRUE(
+        Eventually([&] { return form->FindEditor(1)->text() == c.firstEditor && errors == c.errors; }));
     EXPECT_EQ(form->FindEditor(1)->text(), c.firstEditor);
     EXPECT_EQ(errors, c.errors);
     errors.clear();

@@ -66,9 +66,9 @@ struct TCandidate {
 // Characters typed: ASCII, Cyrillic and signs Windows-1251 has, and some it
 // lacks (the editors must refuse those), one outside the BMP among them.
 const QStringList Keys = {
-    QStringLiteral("a"), QStringLiteral("Z"), QStringLiteral("7"), QStringLiteral(" "),
+    QStringLiteral("a"),  QStringLiteral("Z"), QStringLiteral("7"), QStringLiteral(" "),
     QStringLiteral("\""), QStringLiteral("%"), QStringLiteral("ж"), QStringLiteral("Я"),
-    QStringLiteral("ё"), QStringLiteral("№"), QStringLiteral("€"), QStringLiteral("—"),
+    QStringLiteral("ё"),  QStringLiteral("№"), QStringLiteral("€"), QStringLiteral("—"),
     QStringLiteral("中"), QStringLiteral("ā"), QStringLiteral("😀"), QStringLiteral("\t"),
 };
 
@@ -94,9 +94,8 @@ class MonkeyTest : public WindowTest {
       bitmaps.append(fixtures.filePath(QStringLiteral("bitmaps/") + name));
     // A document cut short, and one with a byte too many.
     const QByteArray letter = FileBytes(documents.value(1, documents.front()));
-    for (const auto& [name, bytes] :
-         {std::pair{QStringLiteral("cut.tvl"), letter.left(letter.size() / 2)},
-          std::pair{QStringLiteral("long.tvl"), letter + '\0'}}) {
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("cut.tvl"), letter.left(letter.size() / 2)},
+                                      std::pair{QStringLiteral("long.tvl"), letter + '\0'}}) {
       QFile file(scratch.filePath(name));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(bytes);
@@ -112,7 +111,8 @@ class MonkeyTest : public WindowTest {
         TTextBlock& block = edges.Blocks[k];
         block.Top = std::array{MinTop, MaxTop, MinTop + 1, MaxTop - 1}[static_cast<std::size_t>(k % 4)];
         block.Align = AlignLeft + k % 3;
-        const std::string line = k % 2 ? std::string("ab\r\ncd\ref\ngh") : std::string("\xc6\xe8\xe7\xed\xfc ");
+        const std::string line =
+            k % 2 ? std::string("ab\r\ncd\ref\ngh") : std::string("\xc6\xe8\xe7\xed\xfc ");
         std::string text;
         while (text.size() + line.size() <= MaxTextLength) text += line;
         if (k % 3 == 0) text.resize(MaxTextLength, 'x');
@@ -166,7 +166,8 @@ class MonkeyTest : public WindowTest {
       for (const char* style : {"BoldBox", "ItalicBox", "UnderlineBox", "StrikeOutBox"})
         if (auto* box = dialog.findChild<QCheckBox*>(QString::fromLatin1(style)); box && chance(30))
           box->toggle();
-      if (auto* colour = dialog.findChild<QComboBox*>(QStringLiteral("ColorBox")); colour && colour->count() > 1)
+      if (auto* colour = dialog.findChild<QComboBox*>(QStringLiteral("ColorBox"));
+          colour && colour->count() > 1)
         colour->setCurrentIndex(pick(colour->count() - 1));  // not "Other...", a dialog of its own
     }
     if (chance(70))
@@ -358,7 +359,7 @@ class MonkeyTest : public WindowTest {
   std::vector<TCandidate> documentFiles;  // documents, good and bad
   std::vector<TCandidate> otherFiles;     // the pictures, opened as documents
   std::vector<TCandidate> pictureFiles;
-  QString fileAnswer;  // what the next file dialog is given; empty: Cancel
+  QString fileAnswer;             // what the next file dialog is given; empty: Cancel
   bool documentReplaced = false;  // the last event opened a document
 };
 
@@ -393,7 +394,8 @@ TEST_F(MonkeyTest, RandomUseKeepsEveryBlockAndTheEditorsInStep) {
 
     const QStringList shown = std::exchange(errors, {});
     const bool errorsAsExpected = errorExpected ? shown.size() == 1 : shown.isEmpty();
-    ASSERT_TRUE(errorsAsExpected) << "error boxes: " << shown.join(QLatin1Char('|')).toStdString() << history();
+    ASSERT_TRUE(errorsAsExpected) << "error boxes: " << shown.join(QLatin1Char('|')).toStdString()
+                                  << history();
     refused += static_cast<int>(shown.size());
     if (!SameBlocks(before, form->Document.Blocks)) ++changed;
     // A document opened is checked against its file instead; its blocks
