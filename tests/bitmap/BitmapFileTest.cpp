@@ -5,8 +5,11 @@
 #include "RunAsNobody.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"signature.bmp", Failure::Invalid}, BadCase{"header_size.bmp", Failure::Invalid},
         BadCase{"bits7.bmp", Failure::Invalid}, BadCase{"planes0.bmp", Failure::Invalid},
         BadCase{"width0.bmp", Failure::Invalid}, BadCase{"rle8_on_24.bmp", Failure::Invalid},
-        BadCase{"jpeg_compression.bmp", Failure::Invalid}, BadCase{"palette_too_big.bmp", Failure::Invalid},
+        BadCase{"jpeg_compression.bmp", Failure::Invalid},
         // Pixel data that breaks its format or points past the palette.
         BadCase{"rle8_run_past_row.bmp", Failure::Invalid},
         BadCase{"rle4_run_past_row.bmp", Failure::Invalid},
@@ -160,6 +163,88 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == '.') ch = '_';
       return name;
     });
+
+// Every fixture beside the expectation the generator computed for it: the
+// picture it holds or the text it is refused with.
+struct FixtureCase {
+  std::string file;
+  QJsonObject expected;
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
+
+QJsonObject expectations() {
+  QFile file(fixture("expected.json"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+std::vector<FixtureCase> fixtureCases() {
+  std::vector<FixtureCase> cases;
+  const QJsonObject all = expectations();
+  for (auto it = all.begin(); it != all.end(); ++it)
+    cases.push_back({it.key().toStdString(), it.value().toObject()});
+  return cases;
+}
+
+// What a load gives, in one comparable line: the size and the pixels as hex,
+// or the error's text.
+template <class Load>
+std::string outcome(Load load) {
+  try {
+    const TPicture picture = load();
+    const QByteArray pixels(reinterpret_cast<const char*>(picture.Pixels.data()),
+                            static_cast<qsizetype>(picture.Pixels.size()));
+    return std::to_string(picture.Width) + " x " + std::to_string(picture.Height) + " " +
+           pixels.toHex().toStdString();
+  } catch (const EReadError& e) {
+    return e.what();
+  } catch (const EInvalidGraphic& e) {
+    return e.what();
+  } catch (const EOutOfMemory& e) {
+    return e.what();
+  }
+}
+
+std::string expectedOutcome(const QJsonObject& expected) {
+  if (expected.contains(QStringLiteral("error"))) return expected[QStringLiteral("error")].toString().toStdString();
+  return std::to_string(expected[QStringLiteral("width")].toInt()) + " x " +
+         std::to_string(expected[QStringLiteral("height")].toInt()) + " " +
+         expected[QStringLiteral("bgr")].toString().toStdString();
+}
+
+class EveryFixture : public testing::TestWithParam<FixtureCase> {};
+
+// A file on disk is read straight into the picture, bytes in memory are
+// decoded where they lie: both must give the same, expected outcome.
+TEST_P(EveryFixture, LoadsAsExpectedFromDiskAndFromMemory) {
+  const FixtureCase& c = GetParam();
+  const QString path = fixture(c.file.c_str());
+  const std::string expected = expectedOutcome(c.expected);
+  EXPECT_EQ(outcome([&] { return LoadBitmapFile(path); }), expected) << "from the file";
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_EQ(outcome([&] { return DecodeBitmap(bytes); }), expected) << "from memory";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, EveryFixture, testing::ValuesIn(fixtureCases()),
+                         [](const testing::TestParamInfo<FixtureCase>& info) {
+                           std::string name = info.param.file;
+                           for (char& ch : name)
+                             if (ch == '.') ch = '_';
+                           return name;
+                         });
+
+TEST(EveryFixture, HasAnExpectation) {
+  const QJsonObject all = expectations();
+  ASSERT_FALSE(all.isEmpty());
+  QDirIterator files(QStringLiteral(TOVRELL_FIXTURES "/bitmaps"), QDir::Files);
+  while (files.hasNext()) {
+    const QString name = QFileInfo(files.next()).fileName();
+    if (name != QLatin1String("expected.json")) EXPECT_TRUE(all.contains(name)) << name.toStdString();
+  }
+}
 
 std::string openError(const QString& path) {
   try {
