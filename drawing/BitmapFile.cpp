@@ -17,6 +17,10 @@
 #include <optional>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/uio.h>
+#endif
+
 namespace tovrell {
 
 namespace {
@@ -91,6 +95,28 @@ class FileBytes {
     position_ += count;
   }
 
+  // A stretch of memory for the bytes that follow.
+  struct Piece {
+    void* at;
+    std::size_t size;  // never 0
+  };
+
+  // Reads the bytes that follow into `pieces` in turn, in as few calls to
+  // the system as it allows.
+  void readOn(const std::vector<Piece>& pieces) {
+#ifdef _WIN32
+    for (const Piece& piece : pieces) readOn(piece.at, static_cast<qint64>(piece.size));
+#else
+    std::array<iovec, 1024> batch;  // IOV_MAX on Linux
+    for (std::size_t next = 0; next < pieces.size();) {
+      const std::size_t count = std::min(batch.size(), pieces.size() - next);
+      for (std::size_t i = 0; i < count; ++i) batch[i] = {pieces[next + i].at, pieces[next + i].size};
+      readScattered(batch.data(), static_cast<int>(count));
+      next += count;
+    }
+#endif
+  }
+
   // Reads past whatever comes before `offset`, which lies at or after what
   // was read so far.
   void skipTo(qint64 offset) {
@@ -111,6 +137,24 @@ class FileBytes {
 
  private:
   static constexpr qint64 StreamStep = 64 * 1024;
+
+#ifndef _WIN32
+  void readScattered(iovec* pieces, int count) {
+    while (count > 0) {
+      ssize_t got = ::readv(file_->handle(), pieces, count);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) throwReadError();
+      position_ += got;
+      // A read may stop anywhere, even inside a piece.
+      for (; count > 0 && static_cast<std::size_t>(got) >= pieces->iov_len; ++pieces, --count)
+        got -= static_cast<ssize_t>(pieces->iov_len);
+      if (count > 0) {
+        pieces->iov_base = static_cast<char*>(pieces->iov_base) + got;
+        pieces->iov_len -= static_cast<std::size_t>(got);
+      }
+    }
+  }
+#endif
 
   qint64 readFile(void* out, qint64 count) {
     try {
@@ -398,34 +442,24 @@ TPicture decodeRowsInMemory(const QByteArray& b, const BitmapHeader& h, const Pa
   return picture;
 }
 
-// A 24-bit file's rows are the picture's rows: each is read from the file
-// straight into its place. The padding that ends a stored row is read in the
-// same call, into the part of the picture that the next read fills anyway.
+// A 24-bit file's rows are the picture's rows: they are read from the file
+// straight into their places, the padding after each into a scrap, in a few
+// calls to the system.
 void readRowsInPlace(FileBytes& f, const BitmapHeader& h, TPicture& picture) {
-  const qint64 rowBytes = 3 * h.width;
-  const qint64 padding = h.stride() - rowBytes;
+  const auto rowBytes = static_cast<std::size_t>(3 * h.width);
+  const auto padding = static_cast<std::size_t>(h.stride()) - rowBytes;
   if (padding == 0 && h.topDown) {
-    f.readOn(picture.Pixels.data(), rowBytes * h.height);
+    f.readOn({{picture.Pixels.data(), rowBytes * static_cast<std::size_t>(h.height)}});
     return;
   }
-  if (h.topDown) {
-    // The padding lands at the start of the row below.
-    for (qint64 row = 0; row < h.height; ++row)
-      f.readOn(pictureRow(picture, h, row), row + 1 < h.height ? h.stride() : rowBytes);
-    return;
+  static std::array<char, 4> scrap;
+  std::vector<FileBytes::Piece> pieces;
+  pieces.reserve(static_cast<std::size_t>(2 * h.height));
+  for (qint64 row = 0; row < h.height; ++row) {
+    pieces.push_back({pictureRow(picture, h, row), rowBytes});
+    if (padding != 0 && row + 1 < h.height) pieces.push_back({scrap.data(), padding});
   }
-  // Going up the picture, a row's read begins with the padding of the row
-  // before it, which lands at the end of the row above, still to be read.
-  f.readOn(pictureRow(picture, h, 0), rowBytes);
-  for (qint64 row = 1; row < h.height; ++row) {
-    std::uint8_t* out = pictureRow(picture, h, row);
-    if (row + 1 < h.height) {
-      f.readOn(out - padding, padding + rowBytes);
-    } else {
-      f.skipTo(h.dataStart + row * h.stride());
-      f.readOn(out, rowBytes);
-    }
-  }
+  f.readOn(pieces);
 }
 
 // Uncompressed pixels of a file on disk, read in blocks of rows small enough

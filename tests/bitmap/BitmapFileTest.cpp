@@ -242,7 +242,9 @@ TEST(EveryFixture, HasAnExpectation) {
   QDirIterator files(QStringLiteral(TOVRELL_FIXTURES "/bitmaps"), QDir::Files);
   while (files.hasNext()) {
     const QString name = QFileInfo(files.next()).fileName();
-    if (name != QLatin1String("expected.json")) EXPECT_TRUE(all.contains(name)) << name.toStdString();
+    if (name != QLatin1String("expected.json")) {
+      EXPECT_TRUE(all.contains(name)) << name.toStdString();
+    }
   }
 }
 
