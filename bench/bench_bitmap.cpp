@@ -159,10 +159,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (!load.count("median") || !huge.count("median") || !mapped.count("median")) continue;
       const bool hugeFaster = huge["median"] <= mapped["median"];
       auto& floor = hugeFaster ? huge : mapped;
-      std::printf(
-          "%s: load %.2f ms (%.2f-%.2f), floor %.2f ms (%.2f-%.2f, %s), ratio %.2f (budget 3 for 24 bits)\n",
-          form.name().c_str(), load["median"], load["min"], load["max"], floor["median"], floor["min"],
-          floor["max"], hugeFaster ? "huge-page read" : "mapped copy", load["median"] / floor["median"]);
+      std::printf("%s: load %.2f ms (%.2f-%.2f), floor %.2f ms (%.2f-%.2f, %s), ratio %.2f%s\n",
+                  form.name().c_str(), load["median"], load["min"], load["max"], floor["median"], floor["min"],
+                  floor["max"], hugeFaster ? "huge-page read" : "mapped copy", load["median"] / floor["median"],
+                  form.bits == 24 ? " (target <= 3)" : "");
     }
   }
 

@@ -378,35 +378,57 @@ class RowConverter {
         blue_(h.channels[2]) {
     plainBytes_ = h.bits == 32 && h.channels[0].mask == 0xFF0000 && h.channels[1].mask == 0x00FF00 &&
                   h.channels[2].mask == 0x0000FF;
+    // Every 16-bit value's colour, worked out once: one look-up a pixel
+    // instead of one for each channel.
+    if (h.bits == 16) {
+      sixteen_.resize(0x10000);
+      for (quint32 v = 0; v <= 0xFFFF; ++v) sixteen_[v] = {blue_(v), green_(v), red_(v)};
+    }
   }
 
+  // Everything the loops read is held in locals: the bytes they write could
+  // otherwise be anything, this object included, and be read again each time.
   void operator()(const uchar* in, std::uint8_t* out) const {
+    const qint64 width = width_;
     switch (bits_) {
-      case 24: std::memcpy(out, in, static_cast<std::size_t>(3 * width_)); break;
+      case 24: std::memcpy(out, in, static_cast<std::size_t>(3 * width)); break;
       case 32:
         if (plainBytes_) {
-          for (qint64 x = 0; x < width_; ++x, in += 4, out += 3) {
+          for (qint64 x = 0; x < width; ++x, in += 4, out += 3) {
             out[0] = in[0];
             out[1] = in[1];
             out[2] = in[2];
           }
         } else {
-          for (qint64 x = 0; x < width_; ++x, in += 4)
+          for (qint64 x = 0; x < width; ++x, in += 4)
             putFields(out, quint32{in[0]} | (quint32{in[1]} << 8) | (quint32{in[2]} << 16) |
                                (quint32{in[3]} << 24));
         }
         break;
-      case 16:
-        for (qint64 x = 0; x < width_; ++x, in += 2) putFields(out, quint32{in[0]} | (quint32{in[1]} << 8));
+      case 16: {
+        const auto* colours = sixteen_.data();
+        for (qint64 x = 0; x < width; ++x, in += 2, out += 3)
+          std::memcpy(out, colours[quint32{in[0]} | (quint32{in[1]} << 8)].data(), 3);
         break;
-      case 8:
-        for (qint64 x = 0; x < width_; ++x, out += 3) palette_.put(out, in[x]);
+      }
+      case 8: {
+        // The row is checked once it is done, so the loop has no way out.
+        const auto* colours = palette_.bgr.data();
+        const unsigned entries = palette_.entries;
+        bool unknown = false;
+        for (qint64 x = 0; x < width; ++x, out += 3) {
+          unknown |= in[x] >= entries;
+          std::memcpy(out, colours[in[x]].data(), 3);
+        }
+        if (unknown) throwInvalid();
         break;
+      }
       default: {  // 1, 2 or 4 bits, the leftmost pixel in the highest bits
-        const int perByte = 8 / bits_;
-        const unsigned mask = (1u << bits_) - 1;
-        for (qint64 x = 0; x < width_; ++x, out += 3) {
-          const int shift = 8 - bits_ * (1 + static_cast<int>(x % perByte));
+        const int bits = bits_;
+        const int perByte = 8 / bits;
+        const unsigned mask = (1u << bits) - 1;
+        for (qint64 x = 0; x < width; ++x, out += 3) {
+          const int shift = 8 - bits * (1 + static_cast<int>(x % perByte));
           palette_.put(out, (in[x / perByte] >> shift) & mask);
         }
       }
@@ -425,6 +447,7 @@ class RowConverter {
   const Palette& palette_;
   ChannelReader red_, green_, blue_;
   bool plainBytes_ = false;
+  std::vector<std::array<std::uint8_t, 3>> sixteen_;
 };
 
 // Where stored row `row` (counted in file order) goes in the picture.
