@@ -379,8 +379,9 @@ class RowConverter {
     plainBytes_ = h.bits == 32 && h.channels[0].mask == 0xFF0000 && h.channels[1].mask == 0x00FF00 &&
                   h.channels[2].mask == 0x0000FF;
     // Every 16-bit value's colour, worked out once: one look-up a pixel
-    // instead of one for each channel.
-    if (h.bits == 16) {
+    // instead of one for each channel, for pictures with more pixels than
+    // the table has entries.
+    if (h.bits == 16 && h.width * h.height >= 0x10000) {
       sixteen_.resize(0x10000);
       for (quint32 v = 0; v <= 0xFFFF; ++v) sixteen_[v] = {blue_(v), green_(v), red_(v)};
     }
@@ -405,12 +406,15 @@ class RowConverter {
                                (quint32{in[3]} << 24));
         }
         break;
-      case 16: {
-        const auto* colours = sixteen_.data();
-        for (qint64 x = 0; x < width; ++x, in += 2, out += 3)
-          std::memcpy(out, colours[quint32{in[0]} | (quint32{in[1]} << 8)].data(), 3);
+      case 16:
+        if (!sixteen_.empty()) {
+          const auto* colours = sixteen_.data();
+          for (qint64 x = 0; x < width; ++x, in += 2, out += 3)
+            std::memcpy(out, colours[quint32{in[0]} | (quint32{in[1]} << 8)].data(), 3);
+        } else {
+          for (qint64 x = 0; x < width; ++x, in += 2) putFields(out, quint32{in[0]} | (quint32{in[1]} << 8));
+        }
         break;
-      }
       case 8: {
         // The row is checked once it is done, so the loop has no way out.
         const auto* colours = palette_.bgr.data();

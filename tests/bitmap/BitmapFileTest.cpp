@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
@@ -463,6 +465,49 @@ TEST(BitmapStreams, AreReadAsFarAsTheHeadersGoAndNoFurther) {
                 "Out of memory"},
        }) {
     EXPECT_EQ(loadThroughPipe(c.sent), c.text) << c.name;
+  }
+}
+
+// A top-down 16-bit bit-field picture, `width` pixels a row, holding the
+// values from `first` on in turn.
+QByteArray sixteenBitPicture(qint32 width, qint32 height, quint32 first, std::array<quint32, 3> masks) {
+  const qint64 stride = ((qint64{width} * 16 + 31) / 32) * 4;
+  QByteArray b = bitmapHeaders(width, -height, 16, 3, static_cast<quint32>(stride * height));
+  QByteArray fields;
+  for (const quint32 mask : masks)
+    for (int i = 0; i < 4; ++i) fields.append(static_cast<char>((mask >> (8 * i)) & 0xFF));
+  b.insert(14 + 40, fields);
+  const quint32 offset = 14 + 40 + 12;
+  for (int i = 0; i < 4; ++i) b[10 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+  quint32 value = first;
+  for (qint32 y = 0; y < height; ++y) {
+    for (qint32 x = 0; x < width; ++x, ++value) {
+      b.append(static_cast<char>(value & 0xFF));
+      b.append(static_cast<char>((value >> 8) & 0xFF));
+    }
+    b.append(QByteArray(stride - 2 * qint64{width}, '\0'));
+  }
+  return b;
+}
+
+// Large 16-bit pictures take their colours from a table made once; small ones
+// work each pixel out. Every 16-bit value must come out the same both ways.
+TEST(BitmapSixteenBits, LargePicturesGiveEveryValueTheColourSmallOnesDo) {
+  for (const std::array<quint32, 3> masks : {std::array<quint32, 3>{0xF800, 0x07E0, 0x001F},
+                                             std::array<quint32, 3>{0x7C00, 0x03E0, 0x001F},
+                                             std::array<quint32, 3>{0x0F00, 0x00F0, 0x000F},
+                                             std::array<quint32, 3>{0xF800, 0, 0x001F},
+                                             std::array<quint32, 3>{0, 0xFFFF, 0}}) {
+    const TPicture large = DecodeBitmap(sixteenBitPicture(256, 256, 0, masks));
+    const TPicture small = DecodeBitmap(sixteenBitPicture(255, 257, 0, masks));
+    const TPicture last = DecodeBitmap(sixteenBitPicture(1, 1, 0xFFFF, masks));
+    ASSERT_EQ(large.Pixels.size(), 3u * 0x10000);
+    ASSERT_EQ(small.Pixels.size(), 3u * 0xFFFF);
+    ASSERT_EQ(last.Pixels.size(), 3u);
+    const bool same = std::equal(small.Pixels.data(), small.Pixels.data() + small.Pixels.size(),
+                                 large.Pixels.data()) &&
+                      std::equal(last.Pixels.data(), last.Pixels.data() + 3, large.Pixels.data() + 3 * 0xFFFF);
+    EXPECT_TRUE(same) << std::hex << masks[0] << " " << masks[1] << " " << masks[2];
   }
 }
 
