@@ -40,7 +40,8 @@ struct Form {
 
 // 24 bits is the form the budget is set for; the others show what a
 // conversion costs beside it.
-const Form Forms[] = {{24, 1600, 1200}, {24, 6000, 4000}, {32, 1600, 1200}, {16, 1600, 1200}, {8, 1600, 1200}};
+const Form Forms[] = {
+    {24, 1600, 1200}, {24, 6000, 4000}, {32, 1600, 1200}, {16, 1600, 1200}, {8, 1600, 1200}};
 
 void put(QByteArray& b, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -87,8 +88,10 @@ QByteArray bitmapBytes(const Form& form) {
 QTemporaryDir& folder() {
   static QTemporaryDir dir = [] {
     const QByteArray chosen = qgetenv("TOVRELL_BENCH_DIR");
-    return chosen.isEmpty() ? QTemporaryDir() : QTemporaryDir(QDir(QString::fromLocal8Bit(chosen)).filePath(
-                                                    QStringLiteral("tovrell-bench-XXXXXX")));
+    return chosen.isEmpty()
+               ? QTemporaryDir()
+               : QTemporaryDir(
+                     QDir(QString::fromLocal8Bit(chosen)).filePath(QStringLiteral("tovrell-bench-XXXXXX")));
   }();
   return dir;
 }
@@ -160,9 +163,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const bool hugeFaster = huge["median"] <= mapped["median"];
       auto& floor = hugeFaster ? huge : mapped;
       std::printf("%s: load %.2f ms (%.2f-%.2f), floor %.2f ms (%.2f-%.2f, %s), ratio %.2f%s\n",
-                  form.name().c_str(), load["median"], load["min"], load["max"], floor["median"], floor["min"],
-                  floor["max"], hugeFaster ? "huge-page read" : "mapped copy", load["median"] / floor["median"],
-                  form.bits == 24 ? " (target <= 3)" : "");
+                  form.name().c_str(), load["median"], load["min"], load["max"], floor["median"],
+                  floor["min"], floor["max"], hugeFaster ? "huge-page read" : "mapped copy",
+                  load["median"] / floor["median"], form.bits == 24 ? " (target <= 3)" : "");
     }
   }
 

@@ -328,7 +328,8 @@ BitmapHeader readHeader(FileBytes& f) {
   const qint64 claimed = coloursUsed != 0 || h.bits > 8 ? qint64{coloursUsed} : qint64{1} << h.bits;
   h.dataStart = offBits >= afterHeader ? qint64{offBits} : afterHeader + claimed * h.paletteEntrySize();
   if (h.bits <= 8) {
-    h.paletteEntries = std::min({claimed, qint64{1} << h.bits, (h.dataStart - afterHeader) / h.paletteEntrySize()});
+    h.paletteEntries =
+        std::min({claimed, qint64{1} << h.bits, (h.dataStart - afterHeader) / h.paletteEntrySize()});
     if (h.paletteEntries == 0) throwInvalid();
     f.require(h.paletteStart + h.paletteEntries * h.paletteEntrySize());
   }
@@ -506,7 +507,8 @@ TPicture decodeRowsFromFile(FileBytes& f, const BitmapHeader& h, const Palette& 
   for (qint64 row = 0; row < h.height;) {
     const qint64 rows = std::min(rowsPerBlock, h.height - row);
     f.readOn(block.data(), rows * h.stride());
-    for (qint64 i = 0; i < rows; ++i, ++row) convert(block.data() + i * h.stride(), pictureRow(picture, h, row));
+    for (qint64 i = 0; i < rows; ++i, ++row)
+      convert(block.data() + i * h.stride(), pictureRow(picture, h, row));
   }
   return picture;
 }

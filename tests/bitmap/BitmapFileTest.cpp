@@ -209,7 +209,8 @@ std::string outcome(Load load) {
 }
 
 std::string expectedOutcome(const QJsonObject& expected) {
-  if (expected.contains(QStringLiteral("error"))) return expected[QStringLiteral("error")].toString().toStdString();
+  if (expected.contains(QStringLiteral("error")))
+    return expected[QStringLiteral("error")].toString().toStdString();
   return std::to_string(expected[QStringLiteral("width")].toInt()) + " x " +
          std::to_string(expected[QStringLiteral("height")].toInt()) + " " +
          expected[QStringLiteral("bgr")].toString().toStdString();
@@ -493,20 +494,19 @@ QByteArray sixteenBitPicture(qint32 width, qint32 height, quint32 first, std::ar
 // Large 16-bit pictures take their colours from a table made once; small ones
 // work each pixel out. Every 16-bit value must come out the same both ways.
 TEST(BitmapSixteenBits, LargePicturesGiveEveryValueTheColourSmallOnesDo) {
-  for (const std::array<quint32, 3> masks : {std::array<quint32, 3>{0xF800, 0x07E0, 0x001F},
-                                             std::array<quint32, 3>{0x7C00, 0x03E0, 0x001F},
-                                             std::array<quint32, 3>{0x0F00, 0x00F0, 0x000F},
-                                             std::array<quint32, 3>{0xF800, 0, 0x001F},
-                                             std::array<quint32, 3>{0, 0xFFFF, 0}}) {
+  for (const std::array<quint32, 3> masks :
+       {std::array<quint32, 3>{0xF800, 0x07E0, 0x001F}, std::array<quint32, 3>{0x7C00, 0x03E0, 0x001F},
+        std::array<quint32, 3>{0x0F00, 0x00F0, 0x000F}, std::array<quint32, 3>{0xF800, 0, 0x001F},
+        std::array<quint32, 3>{0, 0xFFFF, 0}}) {
     const TPicture large = DecodeBitmap(sixteenBitPicture(256, 256, 0, masks));
     const TPicture small = DecodeBitmap(sixteenBitPicture(255, 257, 0, masks));
     const TPicture last = DecodeBitmap(sixteenBitPicture(1, 1, 0xFFFF, masks));
     ASSERT_EQ(large.Pixels.size(), 3u * 0x10000);
     ASSERT_EQ(small.Pixels.size(), 3u * 0xFFFF);
     ASSERT_EQ(last.Pixels.size(), 3u);
-    const bool same = std::equal(small.Pixels.data(), small.Pixels.data() + small.Pixels.size(),
-                                 large.Pixels.data()) &&
-                      std::equal(last.Pixels.data(), last.Pixels.data() + 3, large.Pixels.data() + 3 * 0xFFFF);
+    const bool same =
+        std::equal(small.Pixels.data(), small.Pixels.data() + small.Pixels.size(), large.Pixels.data()) &&
+        std::equal(last.Pixels.data(), last.Pixels.data() + 3, large.Pixels.data() + 3 * 0xFFFF);
     EXPECT_TRUE(same) << std::hex << masks[0] << " " << masks[1] << " " << masks[2];
   }
 }
