@@ -3,12 +3,10 @@
 #include "OsFile.h"
 #include "OsPath.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QList>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +17,10 @@
 #include <optional>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/uio.h>
+#endif
+
 namespace tovrell {
 
 namespace {
@@ -26,11 +28,13 @@ namespace {
 constexpr qint64 FileHeaderSize = 14;
 constexpr quint32 CoreHeaderSize = 12;
 constexpr quint32 InfoHeaderSize = 40;
+constexpr qint64 MasksAt = FileHeaderSize + InfoHeaderSize;
 
 constexpr quint32 CompressionRgb = 0;
 constexpr quint32 CompressionRle8 = 1;
 constexpr quint32 CompressionRle4 = 2;
 constexpr quint32 CompressionBitFields = 3;
+constexpr quint32 CompressionAlphaBitFields = 6;
 
 const char* const StreamReadError = "Stream read error";
 const char* const InvalidBitmap = "Bitmap image is not valid";
@@ -40,7 +44,9 @@ const char* const InvalidBitmap = "Bitmap image is not valid";
 
 // The bytes of a picture file, fetched only as far as its headers call for:
 // a file on disk is measured before anything is taken for it, and a stream
-// (a pipe, a device) grows the buffer only as bytes arrive.
+// (a pipe, a device) grows the buffer only as bytes arrive. Past the headers,
+// a file on disk can also be read on in sequence straight into the caller's
+// memory, so its pixels need no copy of the file beside the picture.
 class FileBytes {
  public:
   explicit FileBytes(QByteArray bytes) : bytes_(std::move(bytes)) {}
@@ -51,6 +57,8 @@ class FileBytes {
 
   const QByteArray& bytes() const { return bytes_; }
   qint64 size() const { return bytes_.size(); }
+  // A file whose length is known before it is read.
+  bool onDisk() const { return file_ && size_; }
 
   // Reads on until `end` bytes are held or the file ends.
   void readUpTo(qint64 end) {
@@ -61,22 +69,60 @@ class FileBytes {
       // A stream's buffer no more than doubles before its bytes have come.
       const qint64 step = size_ ? end - held : std::min(end - held, std::max(held, StreamStep));
       bytes_.resize(held + step);
-      qint64 got = 0;
-      try {
-        got = static_cast<qint64>(file_->read(bytes_.data() + held, static_cast<std::size_t>(step)));
-      } catch (const EInOutError&) {
-        throwReadError();
-      }
+      const qint64 got = readFile(bytes_.data() + held, step);
       bytes_.resize(held + got);
       if (got < step) break;
     }
+    position_ = bytes_.size();
   }
 
   // "Stream read error" unless the file holds at least `end` bytes.
   void require(qint64 end) {
-    if (size_ && end > *size_) throwReadError();
+    requireLength(end);
     readUpTo(end);
     if (bytes_.size() < end) throwReadError();
+  }
+
+  // "Stream read error" unless a file on disk is at least `end` bytes long;
+  // nothing is read.
+  void requireLength(qint64 end) const {
+    if (size_ && end > *size_) throwReadError();
+  }
+
+  // Reads the `count` bytes that follow what was read so far into `out`.
+  void readOn(void* out, qint64 count) {
+    if (readFile(out, count) < count) throwReadError();
+    position_ += count;
+  }
+
+  // A stretch of memory for the bytes that follow.
+  struct Piece {
+    void* at;
+    std::size_t size;  // never 0
+  };
+
+  // Reads the bytes that follow into `pieces` in turn, in as few calls to
+  // the system as it allows.
+  void readOn(const std::vector<Piece>& pieces) {
+#ifdef _WIN32
+    for (const Piece& piece : pieces) readOn(piece.at, static_cast<qint64>(piece.size));
+#else
+    std::array<iovec, 1024> batch;  // IOV_MAX on Linux
+    for (std::size_t next = 0; next < pieces.size();) {
+      const std::size_t count = std::min(batch.size(), pieces.size() - next);
+      for (std::size_t i = 0; i < count; ++i) batch[i] = {pieces[next + i].at, pieces[next + i].size};
+      readScattered(batch.data(), static_cast<int>(count));
+      next += count;
+    }
+#endif
+  }
+
+  // Reads past whatever comes before `offset`, which lies at or after what
+  // was read so far.
+  void skipTo(qint64 offset) {
+    if (offset < position_) throwInvalid();
+    std::array<char, 16 * 1024> scratch;
+    while (position_ < offset) readOn(scratch.data(), std::min<qint64>(offset - position_, scratch.size()));
   }
 
   // Little-endian fields at stated offsets, within what require() asked for.
@@ -92,27 +138,55 @@ class FileBytes {
  private:
   static constexpr qint64 StreamStep = 64 * 1024;
 
+#ifndef _WIN32
+  void readScattered(iovec* pieces, int count) {
+    while (count > 0) {
+      ssize_t got = ::readv(file_->handle(), pieces, count);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) throwReadError();
+      position_ += got;
+      // A read may stop anywhere, even inside a piece.
+      for (; count > 0 && static_cast<std::size_t>(got) >= pieces->iov_len; ++pieces, --count)
+        got -= static_cast<ssize_t>(pieces->iov_len);
+      if (count > 0) {
+        pieces->iov_base = static_cast<char*>(pieces->iov_base) + got;
+        pieces->iov_len -= static_cast<std::size_t>(got);
+      }
+    }
+  }
+#endif
+
+  qint64 readFile(void* out, qint64 count) {
+    try {
+      return static_cast<qint64>(file_->read(out, static_cast<std::size_t>(count)));
+    } catch (const EInOutError&) {
+      throwReadError();
+    }
+  }
+
   QByteArray bytes_;
   tovrell::TOsFile* file_ = nullptr;
   std::optional<qint64> size_;
+  qint64 position_ = 0;
 };
 
 // One colour channel of a bit-field pixel: its mask, where it starts and
 // the largest value it holds, so any width scales to the full 0..255 range.
+// A channel with no bits is always 0.
 struct Channel {
   quint32 mask = 0;
   int shift = 0;
   quint32 max = 0;
 
   static std::optional<Channel> fromMask(quint32 mask) {
-    if (mask == 0) return std::nullopt;
+    if (mask == 0) return Channel{};
     const int shift = std::countr_zero(mask);
     const quint32 bits = mask >> shift;
     if ((bits & (bits + 1)) != 0) return std::nullopt;  // not one contiguous run
     return Channel{mask, shift, bits};
   }
 
-  uchar scale(quint64 v) const { return static_cast<uchar>((v * 255 + max / 2) / max); }
+  uchar scale(quint64 v) const { return max == 0 ? 0 : static_cast<uchar>((v * 255 + max / 2) / max); }
 };
 
 // A channel's 8-bit values looked up rather than divided for every pixel,
@@ -145,14 +219,13 @@ struct BitmapHeader {
   quint32 imageSize = 0;
   qint64 paletteStart = 0;
   qint64 paletteEntries = 0;
-  qint64 paletteEnd = 0;
   qint64 dataStart = 0;
   std::array<Channel, 3> channels{};  // red, green, blue; for direct colour only
 
   bool core() const { return headerSize == CoreHeaderSize; }
   bool runLength() const { return compression == CompressionRle8 || compression == CompressionRle4; }
   qint64 stride() const { return ((width * bits + 31) / 32) * 4; }
-  bool directColour() const { return bits >= 16; }
+  qint64 paletteEntrySize() const { return core() ? 3 : 4; }
 
   // Where the pixel data must at least reach. Run-length data is as long as
   // its header says.
@@ -207,9 +280,11 @@ BitmapHeader readHeader(FileBytes& f) {
   }
   if (planes != 1 || h.width <= 0 || h.height <= 0) throwInvalid();
 
+  const bool bitFields = h.compression == CompressionBitFields || h.compression == CompressionAlphaBitFields;
   switch (h.compression) {
     case CompressionRgb:
-      if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32)
+      if (h.bits != 1 && h.bits != 2 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 &&
+          h.bits != 32)
         throwInvalid();
       break;
     case CompressionRle8:
@@ -218,20 +293,22 @@ BitmapHeader readHeader(FileBytes& f) {
       if (h.bits != (h.compression == CompressionRle8 ? 8 : 4) || h.topDown) throwInvalid();
       break;
     case CompressionBitFields:
-      // The 64-byte OS/2 header gives this value another meaning (Huffman).
+    case CompressionAlphaBitFields:
+      // The 64-byte OS/2 header gives these values other meanings (Huffman, RLE24).
       if ((h.bits != 16 && h.bits != 32) || h.headerSize == 64) throwInvalid();
       break;
     default: throwInvalid();
   }
 
   qint64 afterHeader = FileHeaderSize + h.headerSize;
-  if (h.compression == CompressionBitFields) {
-    // A 40-byte header is followed by the three masks; longer ones hold them.
-    const qint64 masksAt = FileHeaderSize + InfoHeaderSize;
-    if (h.headerSize == InfoHeaderSize) afterHeader += 12;
-    f.require(masksAt + 12);
+  if (bitFields) {
+    // The masks follow the 40-byte header, or are part of a longer one. The
+    // alpha mask is read past: a bitmap's alpha is dropped.
+    const qint64 masksEnd = MasksAt + (h.compression == CompressionAlphaBitFields ? 16 : 12);
+    afterHeader = std::max(afterHeader, masksEnd);
+    f.require(masksEnd);
     for (int i = 0; i < 3; ++i) {
-      const quint32 mask = f.u32(masksAt + 4 * i);
+      const quint32 mask = f.u32(MasksAt + 4 * i);
       if (h.bits == 16 && mask > 0xFFFF) throwInvalid();
       const auto channel = Channel::fromMask(mask);
       if (!channel) throwInvalid();
@@ -243,17 +320,19 @@ BitmapHeader readHeader(FileBytes& f) {
     h.channels = {*Channel::fromMask(0xFF0000), *Channel::fromMask(0x00FF00), *Channel::fromMask(0x0000FF)};
   }
 
-  h.paletteStart = h.paletteEnd = afterHeader;
-  if (h.bits <= 8) {
-    const quint32 full = 1u << h.bits;
-    if (coloursUsed > full) throwInvalid();
-    h.paletteEntries = coloursUsed != 0 ? coloursUsed : full;
-    h.paletteEnd += h.paletteEntries * (h.core() ? 3 : 4);
-    f.require(h.paletteEnd);
-  }
   // Pixels start where the file header says, unless that points back into
-  // the headers, where such files mean "right after the palette".
-  h.dataStart = std::max<qint64>(h.paletteEnd, offBits);
+  // the headers, where such files mean "right after the palette they claim".
+  // A palette claimed longer than the room before the pixels, or than the
+  // picture's indices can reach, is read only as far as both allow.
+  h.paletteStart = afterHeader;
+  const qint64 claimed = coloursUsed != 0 || h.bits > 8 ? qint64{coloursUsed} : qint64{1} << h.bits;
+  h.dataStart = offBits >= afterHeader ? qint64{offBits} : afterHeader + claimed * h.paletteEntrySize();
+  if (h.bits <= 8) {
+    h.paletteEntries =
+        std::min({claimed, qint64{1} << h.bits, (h.dataStart - afterHeader) / h.paletteEntrySize()});
+    if (h.paletteEntries == 0) throwInvalid();
+    f.require(h.paletteStart + h.paletteEntries * h.paletteEntrySize());
+  }
   return h;
 }
 
@@ -263,52 +342,6 @@ TPicture emptyPicture(const BitmapHeader& h) {
   picture.Height = static_cast<std::int32_t>(h.height);
   picture.Pixels.resize(picture.byteCount());
   return picture;
-}
-
-// 16-, 24- and 32-bit pictures are decoded here, straight into the picture:
-// Qt's reader scales a 5-bit channel by shifting alone (white would come out
-// as 248, 248, 248), turns channels wider than 8 bits black, does not know
-// the 52- and 56-byte headers that carry the masks, and works through a
-// 32-bit image of its own that would cost a third more memory than the
-// picture.
-TPicture decodeDirectColour(const QByteArray& b, const BitmapHeader& h) {
-  TPicture picture = emptyPicture(h);
-  const auto* data = reinterpret_cast<const uchar*>(b.constData()) + h.dataStart;
-  const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(h.width);
-  std::uint8_t* out = picture.Pixels.data();
-  auto fileRow = [&](qint64 y) { return data + (h.topDown ? y : h.height - 1 - y) * h.stride(); };
-  if (h.bits == 24) {  // the picture's own layout
-    for (qint64 y = 0; y < h.height; ++y, out += rowBytes) std::memcpy(out, fileRow(y), rowBytes);
-    return picture;
-  }
-  const int bytesPerPixel = h.bits / 8;
-  const ChannelReader red(h.channels[0]), green(h.channels[1]), blue(h.channels[2]);
-  for (qint64 y = 0; y < h.height; ++y) {
-    const uchar* p = fileRow(y);
-    for (qint64 x = 0; x < h.width; ++x, p += bytesPerPixel) {
-      const quint32 pixel = bytesPerPixel == 2 ? quint32{p[0]} | (quint32{p[1]} << 8)
-                                               : quint32{p[0]} | (quint32{p[1]} << 8) |
-                                                     (quint32{p[2]} << 16) | (quint32{p[3]} << 24);
-      *out++ = blue(pixel);
-      *out++ = green(pixel);
-      *out++ = red(pixel);
-    }
-  }
-  return picture;
-}
-
-// Qt's reader takes the 52- and 56-byte headers for core headers; their
-// first 40 bytes are the ordinary header, so hand it just those.
-QByteArray withPlainInfoHeader(const QByteArray& b, const BitmapHeader& h) {
-  if (h.headerSize != 52 && h.headerSize != 56) return b;
-  const qint64 dropped = h.headerSize - InfoHeaderSize;
-  QByteArray plain = b.left(FileHeaderSize + InfoHeaderSize) + b.mid(FileHeaderSize + h.headerSize);
-  auto put32 = [&plain](qint64 at, quint32 v) {
-    for (int i = 0; i < 4; ++i) plain[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  put32(10, static_cast<quint32>(h.dataStart - dropped));
-  put32(FileHeaderSize, InfoHeaderSize);
-  return plain;
 }
 
 // A palette in the picture's BGR order, with as many entries as the file has.
@@ -328,10 +361,156 @@ struct Palette {
 Palette readPalette(const QByteArray& b, const BitmapHeader& h) {
   Palette palette;
   const auto* at = reinterpret_cast<const uchar*>(b.constData()) + h.paletteStart;
-  const int entrySize = h.core() ? 3 : 4;
-  for (; palette.entries < h.paletteEntries; ++palette.entries, at += entrySize)
+  for (; palette.entries < h.paletteEntries; ++palette.entries, at += h.paletteEntrySize())
     palette.bgr[palette.entries] = {at[0], at[1], at[2]};
   return palette;
+}
+
+// Turns one stored row into one row of the picture. The form is settled
+// once, so each row runs one tight loop of its own kind.
+class RowConverter {
+ public:
+  RowConverter(const BitmapHeader& h, const Palette& palette)
+      : width_(h.width),
+        bits_(h.bits),
+        palette_(palette),
+        red_(h.channels[0]),
+        green_(h.channels[1]),
+        blue_(h.channels[2]) {
+    plainBytes_ = h.bits == 32 && h.channels[0].mask == 0xFF0000 && h.channels[1].mask == 0x00FF00 &&
+                  h.channels[2].mask == 0x0000FF;
+    // Every 16-bit value's colour, worked out once: one look-up a pixel
+    // instead of one for each channel, for pictures with more pixels than
+    // the table has entries.
+    if (h.bits == 16 && h.width * h.height >= 0x10000) {
+      sixteen_.resize(0x10000);
+      for (quint32 v = 0; v <= 0xFFFF; ++v) sixteen_[v] = {blue_(v), green_(v), red_(v)};
+    }
+  }
+
+  // Everything the loops read is held in locals: the bytes they write could
+  // otherwise be anything, this object included, and be read again each time.
+  void operator()(const uchar* in, std::uint8_t* out) const {
+    const qint64 width = width_;
+    switch (bits_) {
+      case 24: std::memcpy(out, in, static_cast<std::size_t>(3 * width)); break;
+      case 32:
+        if (plainBytes_) {
+          for (qint64 x = 0; x < width; ++x, in += 4, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+          }
+        } else {
+          for (qint64 x = 0; x < width; ++x, in += 4)
+            putFields(out, quint32{in[0]} | (quint32{in[1]} << 8) | (quint32{in[2]} << 16) |
+                               (quint32{in[3]} << 24));
+        }
+        break;
+      case 16:
+        if (!sixteen_.empty()) {
+          const auto* colours = sixteen_.data();
+          for (qint64 x = 0; x < width; ++x, in += 2, out += 3)
+            std::memcpy(out, colours[quint32{in[0]} | (quint32{in[1]} << 8)].data(), 3);
+        } else {
+          for (qint64 x = 0; x < width; ++x, in += 2) putFields(out, quint32{in[0]} | (quint32{in[1]} << 8));
+        }
+        break;
+      case 8: {
+        // The row is checked once it is done, so the loop has no way out.
+        const auto* colours = palette_.bgr.data();
+        const unsigned entries = palette_.entries;
+        bool unknown = false;
+        for (qint64 x = 0; x < width; ++x, out += 3) {
+          unknown |= in[x] >= entries;
+          std::memcpy(out, colours[in[x]].data(), 3);
+        }
+        if (unknown) throwInvalid();
+        break;
+      }
+      default: {  // 1, 2 or 4 bits, the leftmost pixel in the highest bits
+        const int bits = bits_;
+        const int perByte = 8 / bits;
+        const unsigned mask = (1u << bits) - 1;
+        for (qint64 x = 0; x < width; ++x, out += 3) {
+          const int shift = 8 - bits * (1 + static_cast<int>(x % perByte));
+          palette_.put(out, (in[x / perByte] >> shift) & mask);
+        }
+      }
+    }
+  }
+
+ private:
+  void putFields(std::uint8_t*& out, quint32 pixel) const {
+    *out++ = blue_(pixel);
+    *out++ = green_(pixel);
+    *out++ = red_(pixel);
+  }
+
+  qint64 width_;
+  int bits_;
+  const Palette& palette_;
+  ChannelReader red_, green_, blue_;
+  bool plainBytes_ = false;
+  std::vector<std::array<std::uint8_t, 3>> sixteen_;
+};
+
+// Where stored row `row` (counted in file order) goes in the picture.
+std::uint8_t* pictureRow(TPicture& picture, const BitmapHeader& h, qint64 row) {
+  const qint64 y = h.topDown ? row : h.height - 1 - row;
+  return picture.Pixels.data() + static_cast<std::size_t>(y) * 3 * static_cast<std::size_t>(h.width);
+}
+
+// Uncompressed pixels already in memory, converted row by row.
+TPicture decodeRowsInMemory(const QByteArray& b, const BitmapHeader& h, const Palette& palette) {
+  TPicture picture = emptyPicture(h);
+  const RowConverter convert(h, palette);
+  const auto* data = reinterpret_cast<const uchar*>(b.constData()) + h.dataStart;
+  for (qint64 row = 0; row < h.height; ++row) convert(data + row * h.stride(), pictureRow(picture, h, row));
+  return picture;
+}
+
+// A 24-bit file's rows are the picture's rows: they are read from the file
+// straight into their places, the padding after each into a scrap, in a few
+// calls to the system.
+void readRowsInPlace(FileBytes& f, const BitmapHeader& h, TPicture& picture) {
+  const auto rowBytes = static_cast<std::size_t>(3 * h.width);
+  const auto padding = static_cast<std::size_t>(h.stride()) - rowBytes;
+  if (padding == 0 && h.topDown) {
+    f.readOn({{picture.Pixels.data(), rowBytes * static_cast<std::size_t>(h.height)}});
+    return;
+  }
+  static std::array<char, 4> scrap;
+  std::vector<FileBytes::Piece> pieces;
+  pieces.reserve(static_cast<std::size_t>(2 * h.height));
+  for (qint64 row = 0; row < h.height; ++row) {
+    pieces.push_back({pictureRow(picture, h, row), rowBytes});
+    if (padding != 0 && row + 1 < h.height) pieces.push_back({scrap.data(), padding});
+  }
+  f.readOn(pieces);
+}
+
+// Uncompressed pixels of a file on disk, read in blocks of rows small enough
+// to stay in the processor's cache while they are converted.
+TPicture decodeRowsFromFile(FileBytes& f, const BitmapHeader& h, const Palette& palette) {
+  f.requireLength(h.dataEnd());
+  TPicture picture = emptyPicture(h);
+  f.skipTo(h.dataStart);
+  if (h.bits == 24) {
+    readRowsInPlace(f, h, picture);
+    return picture;
+  }
+  const RowConverter convert(h, palette);
+  constexpr qint64 BlockBytes = 256 * 1024;
+  const qint64 rowsPerBlock = std::clamp<qint64>(BlockBytes / h.stride(), 1, h.height);
+  std::vector<uchar> block(static_cast<std::size_t>(rowsPerBlock * h.stride()));
+  for (qint64 row = 0; row < h.height;) {
+    const qint64 rows = std::min(rowsPerBlock, h.height - row);
+    f.readOn(block.data(), rows * h.stride());
+    for (qint64 i = 0; i < rows; ++i, ++row)
+      convert(block.data() + i * h.stride(), pictureRow(picture, h, row));
+  }
+  return picture;
 }
 
 // Walks run-length data from `data` to `end`, handing every pixel it sets to
@@ -388,10 +567,9 @@ void walkRunLength(const uchar* data, const uchar* end, const BitmapHeader& h, P
 // Run-length pictures are decoded here. The data is checked in full before
 // the picture's memory is taken, so broken data claiming a huge picture costs
 // no more than reading it. Pixels the data skips are palette entry 0.
-TPicture decodeRunLength(const QByteArray& b, const BitmapHeader& h) {
+TPicture decodeRunLength(const QByteArray& b, const BitmapHeader& h, const Palette& palette) {
   const auto* data = reinterpret_cast<const uchar*>(b.constData()) + h.dataStart;
   const auto* end = reinterpret_cast<const uchar*>(b.constData()) + b.size();
-  const Palette palette = readPalette(b, h);
   walkRunLength(data, end, h, [&palette](qint64, qint64, unsigned index) {
     if (index >= palette.entries) throwInvalid();
   });
@@ -410,52 +588,20 @@ TPicture decodeRunLength(const QByteArray& b, const BitmapHeader& h) {
   return picture;
 }
 
-// Palette pictures go through Qt's reader, into an image made here in the
-// size and format the reader uses for them: running out of memory is then
-// told apart from a broken file, and the reader's own allocation limit (far
-// below the picture-size limit) is not asked.
-TPicture decodePalette(const QByteArray& b, const BitmapHeader& h) {
-  QImage image(static_cast<int>(h.width), static_cast<int>(h.height),
-               h.bits == 1 ? QImage::Format_Mono : QImage::Format_Indexed8);
-  if (image.isNull()) throw EOutOfMemory();
-  {
-    QByteArray bytes = withPlainInfoHeader(b, h);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    reader.setAutoTransform(false);
-    if (!reader.read(&image) || image.isNull()) throwInvalid();
-  }
-  // Qt's reader may order the palette its own way; its indices go with it.
-  Palette palette;
-  const QList<QRgb> colours = image.colorTable();
-  for (; palette.entries < std::min<qsizetype>(colours.size(), 256); ++palette.entries) {
-    const QRgb colour = colours[palette.entries];
-    palette.bgr[palette.entries] = {static_cast<std::uint8_t>(qBlue(colour)),
-                                    static_cast<std::uint8_t>(qGreen(colour)),
-                                    static_cast<std::uint8_t>(qRed(colour))};
-  }
-  TPicture picture = emptyPicture(h);
-  std::uint8_t* out = picture.Pixels.data();
-  for (int y = 0; y < image.height(); ++y, out += 3 * image.width()) {
-    const uchar* line = image.constScanLine(y);
-    for (int x = 0; x < image.width(); ++x) {
-      const unsigned index = h.bits == 1 ? (line[x >> 3] >> (7 - (x & 7))) & 1 : line[x];
-      palette.put(out + 3 * x, index);
-    }
-  }
-  return picture;
-}
-
 TPicture decode(FileBytes& f, std::int64_t maxPixels) {
   f.readUpTo(FileHeaderSize);
   if (f.size() == 0) return {};
   const BitmapHeader h = readHeader(f);
   if (!tovrell::PictureSizeAllowed(h.width, h.height) || h.width * h.height > maxPixels) throw EOutOfMemory();
+  const Palette palette = readPalette(f.bytes(), h);
+  if (h.runLength()) {
+    f.require(h.dataEnd());
+    f.readUpTo(h.runLengthEnd());
+    return decodeRunLength(f.bytes(), h, palette);
+  }
+  if (f.onDisk()) return decodeRowsFromFile(f, h, palette);
   f.require(h.dataEnd());
-  if (h.runLength()) f.readUpTo(h.runLengthEnd());
-  if (h.directColour()) return decodeDirectColour(f.bytes(), h);
-  return h.runLength() ? decodeRunLength(f.bytes(), h) : decodePalette(f.bytes(), h);
+  return decodeRowsInMemory(f.bytes(), h, palette);
 }
 
 // The system's words for why a file did not open, as the open error shows them.

@@ -33,9 +33,10 @@ class EInvalidGraphic : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads any standard form of bitmap file (1, 4, 8, 16, 24, 32 bits; RLE4,
-// RLE8, bit fields; bottom-up or top-down; Windows or OS/2 core headers) and
-// returns it as 24-bit BGR rows top-down. An empty file gives an empty 0 x 0
+// Reads any standard form of bitmap file (1, 2, 4, 8, 16, 24, 32 bits; RLE4,
+// RLE8, bit fields with or without alpha; bottom-up or top-down; Windows or
+// OS/2 core headers) and returns it as 24-bit BGR rows top-down, alpha
+// dropped. An empty file gives an empty 0 x 0
 // picture. The headers are checked before the pixel data is read, and no
 // more is read than they call for; a picture of more than `maxPixels` pixels
 // is refused as EOutOfMemory, as is one over the picture-size limit.

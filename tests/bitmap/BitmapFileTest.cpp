@@ -5,8 +5,11 @@
 #include "RunAsNobody.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -17,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
@@ -141,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"signature.bmp", Failure::Invalid}, BadCase{"header_size.bmp", Failure::Invalid},
         BadCase{"bits7.bmp", Failure::Invalid}, BadCase{"planes0.bmp", Failure::Invalid},
         BadCase{"width0.bmp", Failure::Invalid}, BadCase{"rle8_on_24.bmp", Failure::Invalid},
-        BadCase{"jpeg_compression.bmp", Failure::Invalid}, BadCase{"palette_too_big.bmp", Failure::Invalid},
+        BadCase{"jpeg_compression.bmp", Failure::Invalid},
         // Pixel data that breaks its format or points past the palette.
         BadCase{"rle8_run_past_row.bmp", Failure::Invalid},
         BadCase{"rle4_run_past_row.bmp", Failure::Invalid},
@@ -160,6 +165,91 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == '.') ch = '_';
       return name;
     });
+
+// Every fixture beside the expectation the generator computed for it: the
+// picture it holds or the text it is refused with.
+struct FixtureCase {
+  std::string file;
+  QJsonObject expected;
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
+
+QJsonObject expectations() {
+  QFile file(fixture("expected.json"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+std::vector<FixtureCase> fixtureCases() {
+  std::vector<FixtureCase> cases;
+  const QJsonObject all = expectations();
+  for (auto it = all.begin(); it != all.end(); ++it)
+    cases.push_back({it.key().toStdString(), it.value().toObject()});
+  return cases;
+}
+
+// What a load gives, in one comparable line: the size and the pixels as hex,
+// or the error's text.
+template <class Load>
+std::string outcome(Load load) {
+  try {
+    const TPicture picture = load();
+    const QByteArray pixels(reinterpret_cast<const char*>(picture.Pixels.data()),
+                            static_cast<qsizetype>(picture.Pixels.size()));
+    return std::to_string(picture.Width) + " x " + std::to_string(picture.Height) + " " +
+           pixels.toHex().toStdString();
+  } catch (const EReadError& e) {
+    return e.what();
+  } catch (const EInvalidGraphic& e) {
+    return e.what();
+  } catch (const EOutOfMemory& e) {
+    return e.what();
+  }
+}
+
+std::string expectedOutcome(const QJsonObject& expected) {
+  if (expected.contains(QStringLiteral("error")))
+    return expected[QStringLiteral("error")].toString().toStdString();
+  return std::to_string(expected[QStringLiteral("width")].toInt()) + " x " +
+         std::to_string(expected[QStringLiteral("height")].toInt()) + " " +
+         expected[QStringLiteral("bgr")].toString().toStdString();
+}
+
+class EveryFixture : public testing::TestWithParam<FixtureCase> {};
+
+// A file on disk is read straight into the picture, bytes in memory are
+// decoded where they lie: both must give the same, expected outcome.
+TEST_P(EveryFixture, LoadsAsExpectedFromDiskAndFromMemory) {
+  const FixtureCase& c = GetParam();
+  const QString path = fixture(c.file.c_str());
+  const std::string expected = expectedOutcome(c.expected);
+  EXPECT_EQ(outcome([&] { return LoadBitmapFile(path); }), expected) << "from the file";
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_EQ(outcome([&] { return DecodeBitmap(bytes); }), expected) << "from memory";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, EveryFixture, testing::ValuesIn(fixtureCases()),
+                         [](const testing::TestParamInfo<FixtureCase>& info) {
+                           std::string name = info.param.file;
+                           for (char& ch : name)
+                             if (ch == '.') ch = '_';
+                           return name;
+                         });
+
+TEST(EveryFixture, HasAnExpectation) {
+  const QJsonObject all = expectations();
+  ASSERT_FALSE(all.isEmpty());
+  QDirIterator files(QStringLiteral(TOVRELL_FIXTURES "/bitmaps"), QDir::Files);
+  while (files.hasNext()) {
+    const QString name = QFileInfo(files.next()).fileName();
+    if (name != QLatin1String("expected.json")) {
+      EXPECT_TRUE(all.contains(name)) << name.toStdString();
+    }
+  }
+}
 
 std::string openError(const QString& path) {
   try {
@@ -376,6 +466,48 @@ TEST(BitmapStreams, AreReadAsFarAsTheHeadersGoAndNoFurther) {
                 "Out of memory"},
        }) {
     EXPECT_EQ(loadThroughPipe(c.sent), c.text) << c.name;
+  }
+}
+
+// A top-down 16-bit bit-field picture, `width` pixels a row, holding the
+// values from `first` on in turn.
+QByteArray sixteenBitPicture(qint32 width, qint32 height, quint32 first, std::array<quint32, 3> masks) {
+  const qint64 stride = ((qint64{width} * 16 + 31) / 32) * 4;
+  QByteArray b = bitmapHeaders(width, -height, 16, 3, static_cast<quint32>(stride * height));
+  QByteArray fields;
+  for (const quint32 mask : masks)
+    for (int i = 0; i < 4; ++i) fields.append(static_cast<char>((mask >> (8 * i)) & 0xFF));
+  b.insert(14 + 40, fields);
+  const quint32 offset = 14 + 40 + 12;
+  for (int i = 0; i < 4; ++i) b[10 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+  quint32 value = first;
+  for (qint32 y = 0; y < height; ++y) {
+    for (qint32 x = 0; x < width; ++x, ++value) {
+      b.append(static_cast<char>(value & 0xFF));
+      b.append(static_cast<char>((value >> 8) & 0xFF));
+    }
+    b.append(QByteArray(stride - 2 * qint64{width}, '\0'));
+  }
+  return b;
+}
+
+// Large 16-bit pictures take their colours from a table made once; small ones
+// work each pixel out. Every 16-bit value must come out the same both ways.
+TEST(BitmapSixteenBits, LargePicturesGiveEveryValueTheColourSmallOnesDo) {
+  for (const std::array<quint32, 3> masks :
+       {std::array<quint32, 3>{0xF800, 0x07E0, 0x001F}, std::array<quint32, 3>{0x7C00, 0x03E0, 0x001F},
+        std::array<quint32, 3>{0x0F00, 0x00F0, 0x000F}, std::array<quint32, 3>{0xF800, 0, 0x001F},
+        std::array<quint32, 3>{0, 0xFFFF, 0}}) {
+    const TPicture large = DecodeBitmap(sixteenBitPicture(256, 256, 0, masks));
+    const TPicture small = DecodeBitmap(sixteenBitPicture(255, 257, 0, masks));
+    const TPicture last = DecodeBitmap(sixteenBitPicture(1, 1, 0xFFFF, masks));
+    ASSERT_EQ(large.Pixels.size(), 3u * 0x10000);
+    ASSERT_EQ(small.Pixels.size(), 3u * 0xFFFF);
+    ASSERT_EQ(last.Pixels.size(), 3u);
+    const bool same =
+        std::equal(small.Pixels.data(), small.Pixels.data() + small.Pixels.size(), large.Pixels.data()) &&
+        std::equal(last.Pixels.data(), last.Pixels.data() + 3, large.Pixels.data() + 3 * 0xFFFF);
+    EXPECT_TRUE(same) << std::hex << masks[0] << " " << masks[1] << " " << masks[2];
   }
 }
 
