@@ -1,0 +1,276 @@
+#include "PictureFile.h"
+
+#include "OsFile.h"
+#include "OsPath.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <optional>
+
+namespace tovrell {
+
+namespace {
+
+// Enough of a file's start for every plugin to recognise its format: an SVG
+// may open with a long XML prologue before its root element.
+constexpr qsizetype HeadBytes = 4096;
+
+// No picture within the size limit needs a file larger than this, whatever
+// its format; a longer one (a device, an endless pipe) is not read to its end.
+constexpr std::uint64_t MaxFileBytes = 2 * MaxPictureBytes;
+
+// A preview decodes no picture larger than this before it scales it down:
+// a large photo is still shown, a picture at the size limit is not.
+constexpr std::int64_t MaxPreviewPixels = std::int64_t{64} * 1024 * 1024;
+
+bool withinLimits(QSize size, std::int64_t maxPixels) {
+  return PictureSizeAllowed(size.width(), size.height()) &&
+         std::int64_t{size.width()} * size.height() <= maxPixels;
+}
+
+// The format Qt's plugins see in a file's first bytes, or nothing for a
+// bitmap and for what no plugin knows: both go to the bitmap decoder, whose
+// errors are the ones to show for a file that is no picture at all.
+QByteArray pluginFormat(const QByteArray& head) {
+  if (head.startsWith("BM")) return {};
+  QBuffer buffer;
+  buffer.setData(head);
+  buffer.open(QIODevice::ReadOnly);
+  const QByteArray format = QImageReader::imageFormat(&buffer);
+  return format == "bmp" ? QByteArray() : format;
+}
+
+quint32 littleEndian32(const QByteArray& bytes, qsizetype at) {
+  const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + at);
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (quint32{p[3]} << 24);
+}
+
+// True when the file stops before its format's closing mark, so a decoder's
+// failure (or libjpeg's grey filling) means the bytes ran out rather than that
+// they are wrong. Formats without such a mark count as cut off when the
+// decoder used every byte before it gave up.
+bool endsEarly(const QByteArray& format, const QByteArray& bytes, const QBuffer& consumed) {
+  if (format == "png") {
+    const qsizetype end = bytes.lastIndexOf("IEND");
+    return end < 0 || bytes.size() < end + 8;
+  }
+  if (format == "jpeg" || format == "jpg") {
+    // Entropy-coded data never holds a bare marker, so the last scan's start
+    // is the main picture's, and its end must follow it.
+    return bytes.lastIndexOf("\xFF\xD9") < std::max<qsizetype>(bytes.lastIndexOf("\xFF\xDA"), 2);
+  }
+  if (format == "webp") return bytes.size() < 8 || bytes.size() < 8 + qsizetype{littleEndian32(bytes, 4)};
+  if (format == "gif") return !bytes.endsWith('\x3B');
+  return consumed.atEnd();
+}
+
+// An icon holds several pictures; the largest is the one worth stretching.
+void chooseLargestImage(QImageReader& reader) {
+  const int count = reader.imageCount();
+  if (count <= 1) return;
+  int best = 0;
+  qint64 bestArea = -1;
+  for (int i = 0; i < count; ++i) {
+    if (!reader.jumpToImage(i)) continue;
+    const QSize size = reader.size();
+    if (qint64{size.width()} * size.height() > bestArea) {
+      best = i;
+      bestArea = qint64{size.width()} * size.height();
+    }
+  }
+  reader.jumpToImage(best);
+}
+
+// The size a drawing without pixels of its own is rendered at: its own
+// aspect, as large as fits `box`.
+QSize renderSize(QSize natural, QSize box) {
+  if (natural.isEmpty()) return box;
+  return natural.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+bool isDrawing(const QByteArray& format) { return format == "svg" || format == "svgz"; }
+
+// Reads the first picture of `bytes` with Qt's plugin for `format`, refusing
+// one over the limits by its header before any pixel is decoded. `fit`, when
+// valid, is the box the picture is scaled down to while it is decoded.
+QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::int64_t maxPixels,
+                      QSize fit = {}) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setAutoTransform(true);
+  // Qt's own allocation ceiling follows the picture-size limit: the widest
+  // form a plugin decodes into takes 8 bytes a pixel.
+  const std::int64_t ceilingPixels = std::min<std::int64_t>(maxPixels, MaxPictureBytes / 3);
+  reader.setAllocationLimit(static_cast<int>(ceilingPixels * 8 / (1024 * 1024) + 1));
+  if (format == "ico") chooseLargestImage(reader);
+
+  QSize size = reader.size();
+  if (isDrawing(format)) {
+    size = renderSize(size, fit.isValid() ? fit : SvgRenderBox);
+    reader.setScaledSize(size);
+  } else if (size.isValid() && !withinLimits(size, maxPixels)) {
+    throw EOutOfMemory();
+  } else if (fit.isValid() && size.isValid() && (size.width() > fit.width() || size.height() > fit.height())) {
+    // EXIF orientation is applied after scaling, so the box is turned with it.
+    reader.setScaledSize(size.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  }
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) {
+    if (endsEarly(format, bytes, buffer)) throw EReadError("Stream read error");
+    throw EInvalidGraphic("Bitmap image is not valid");
+  }
+  if (format == "jpeg" && endsEarly(format, bytes, buffer)) throw EReadError("Stream read error");
+  if (!withinLimits(image.size(), maxPixels)) throw EOutOfMemory();
+  return image;
+}
+
+// 16 bits to 8, to the nearest value.
+inline std::uint8_t round16(unsigned value) { return static_cast<std::uint8_t>((value * 255 + 32767) / 65535); }
+
+// Converts a decoded image into the document's layout: sRGB, alpha laid over
+// the face's white, 16-bit channels rounded.
+TPicture pictureFromImage(QImage image) {
+  if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+    image.convertToColorSpace(QColorSpace::SRgb);
+  TPicture picture;
+  picture.Width = image.width();
+  picture.Height = image.height();
+  picture.Pixels.resize(picture.byteCount());
+  std::uint8_t* out = picture.Pixels.data();
+  const int width = image.width();
+
+  const bool deep = image.depth() > 32 || image.format() == QImage::Format_Grayscale16;
+  if (deep) {
+    // Over white with premultiplied channels is c + (max - alpha), exact.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBX64);
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgba64*>(image.constScanLine(y));
+      for (int x = 0; x < width; ++x, out += 3) {
+        const unsigned lift = 65535u - line[x].alpha();
+        out[0] = round16(line[x].blue() + lift);
+        out[1] = round16(line[x].green() + lift);
+        out[2] = round16(line[x].red() + lift);
+      }
+    }
+    return picture;
+  }
+  image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < width; ++x, out += 3) {
+      const QRgb pixel = line[x];
+      const unsigned lift = 255u - qAlpha(pixel);
+      out[0] = static_cast<std::uint8_t>(qBlue(pixel) + lift);
+      out[1] = static_cast<std::uint8_t>(qGreen(pixel) + lift);
+      out[2] = static_cast<std::uint8_t>(qRed(pixel) + lift);
+    }
+  }
+  return picture;
+}
+
+TPicture decodeWithPlugin(const QByteArray& bytes, const QByteArray& format, std::int64_t maxPixels) {
+  return pictureFromImage(readWithPlugin(bytes, format, maxPixels));
+}
+
+// Reads on from `file` until it ends, refusing a stream longer than any
+// picture file could be.
+void readToEnd(TOsFile& file, QByteArray& bytes) {
+  for (;;) {
+    const qsizetype held = bytes.size();
+    const qsizetype step = std::max<qsizetype>(held, HeadBytes);
+    if (std::uint64_t(held + step) > MaxFileBytes + HeadBytes) throw EOutOfMemory();
+    bytes.resize(held + step);
+    std::size_t got = 0;
+    try {
+      got = file.read(bytes.data() + held, static_cast<std::size_t>(step));
+    } catch (const EInOutError&) {
+      throw EReadError("Stream read error");
+    }
+    bytes.resize(held + static_cast<qsizetype>(got));
+    if (got < static_cast<std::size_t>(step)) return;
+  }
+}
+
+QImage imageOf(const TPicture& picture) {
+  if (picture.empty()) return {};
+  return QImage(picture.Pixels.data(), picture.Width, picture.Height, 3 * qsizetype{picture.Width},
+                QImage::Format_BGR888)
+      .copy();
+}
+
+}  // namespace
+
+TPicture DecodePicture(const QByteArray& bytes, std::int64_t maxPixels) {
+  const QByteArray format = pluginFormat(bytes.left(HeadBytes));
+  if (format.isEmpty()) return DecodeBitmap(bytes, maxPixels);
+  return decodeWithPlugin(bytes, format, maxPixels);
+}
+
+TPicture LoadPictureFile(const QString& path, std::int64_t maxPixels) {
+  std::optional<TOsFile> file;
+  try {
+    file.emplace(TOsFile::OpenForReading(ToPath(path)));
+  } catch (const EInOutError&) {
+    // The bitmap loader words the open error; it meets the same refusal.
+    return LoadBitmapFile(path, maxPixels);
+  }
+  const std::optional<std::uint64_t> diskSize = file->diskSize();
+  if (!diskSize) {
+    // A pipe or a device is read once: its bytes cannot be asked for again.
+    QByteArray bytes;
+    readToEnd(*file, bytes);
+    return DecodePicture(bytes, maxPixels);
+  }
+  if (*diskSize > MaxFileBytes) throw EOutOfMemory();
+  QByteArray bytes(static_cast<qsizetype>(*diskSize), Qt::Uninitialized);
+  std::size_t got = 0;
+  try {
+    got = file->read(bytes.data(), std::min<std::size_t>(bytes.size(), HeadBytes));
+  } catch (const EInOutError&) {
+    throw EReadError("Stream read error");
+  }
+  const QByteArray format = pluginFormat(bytes.left(static_cast<qsizetype>(got)));
+  if (format.isEmpty()) {
+    // The bitmap loader reads no more of the file than its headers call for.
+    file.reset();
+    return LoadBitmapFile(path, maxPixels);
+  }
+  try {
+    got += file->read(bytes.data() + got, bytes.size() - got);
+  } catch (const EInOutError&) {
+    throw EReadError("Stream read error");
+  }
+  bytes.truncate(static_cast<qsizetype>(got));
+  return decodeWithPlugin(bytes, format, maxPixels);
+}
+
+QImage PreviewPictureFile(const QString& path, QSize box) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  try {
+    const QByteArray format = pluginFormat(file.peek(HeadBytes));
+    QImage image;
+    if (format.isEmpty()) {
+      file.close();
+      image = imageOf(LoadBitmapFile(path, MaxPreviewPixels));
+    } else {
+      if (file.size() > qint64{MaxFileBytes}) return {};
+      image = imageOf(pictureFromImage(readWithPlugin(file.readAll(), format, MaxPreviewPixels, box)));
+    }
+    if (image.width() > box.width() || image.height() > box.height())
+      image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace tovrell
