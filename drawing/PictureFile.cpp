@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <optional>
@@ -45,9 +46,43 @@ QByteArray pluginFormat(const QByteArray& head) {
   return format == "bmp" ? QByteArray() : format;
 }
 
-quint32 littleEndian32(const QByteArray& bytes, qsizetype at) {
-  const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + at);
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (quint32{p[3]} << 24);
+// A field of `bytes` (which must hold it), little-endian unless `bigEndian`.
+quint32 field(const QByteArray& bytes, qsizetype at, int size, bool bigEndian = false) {
+  quint32 value = 0;
+  for (int i = 0; i < size; ++i) {
+    const auto byte = static_cast<uchar>(bytes[at + (bigEndian ? i : size - 1 - i)]);
+    value = (value << 8) | byte;
+  }
+  return value;
+}
+
+// An icon's directory says where each of its pictures lies.
+bool iconEndsEarly(const QByteArray& bytes) {
+  if (bytes.size() < 6) return true;
+  const qsizetype count = field(bytes, 4, 2);
+  if (bytes.size() < 6 + 16 * count) return true;
+  for (qsizetype i = 0; i < count; ++i) {
+    const qsizetype entry = 6 + 16 * i;
+    if (qint64{field(bytes, entry + 12, 4)} + field(bytes, entry + 8, 4) > bytes.size()) return true;
+  }
+  return false;
+}
+
+// A TIFF's first directory, which names its first page's parts.
+bool tiffEndsEarly(const QByteArray& bytes, const QBuffer& consumed) {
+  const bool bigEndian = bytes.startsWith("MM");
+  if (bytes.size() < 8) return true;
+  const qint64 directory = field(bytes, 4, 4, bigEndian);
+  if (bytes.size() < directory + 2) return true;
+  const qint64 entries = field(bytes, directory, 2, bigEndian);
+  return bytes.size() < directory + 2 + 12 * entries + 4 || consumed.atEnd();
+}
+
+// An XML document cut short ends with its elements still open.
+bool drawingEndsEarly(const QByteArray& bytes) {
+  QXmlStreamReader xml(bytes);
+  while (!xml.atEnd()) xml.readNext();
+  return xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
 }
 
 // True when the file stops before its format's closing mark, so a decoder's
@@ -64,8 +99,11 @@ bool endsEarly(const QByteArray& format, const QByteArray& bytes, const QBuffer&
     // is the main picture's, and its end must follow it.
     return bytes.lastIndexOf("\xFF\xD9") < std::max<qsizetype>(bytes.lastIndexOf("\xFF\xDA"), 2);
   }
-  if (format == "webp") return bytes.size() < 8 || bytes.size() < 8 + qsizetype{littleEndian32(bytes, 4)};
+  if (format == "webp") return bytes.size() < 8 || bytes.size() < 8 + qint64{field(bytes, 4, 4)};
   if (format == "gif") return !bytes.endsWith('\x3B');
+  if (format == "ico") return iconEndsEarly(bytes);
+  if (format == "tiff") return tiffEndsEarly(bytes, consumed);
+  if (format == "svg") return drawingEndsEarly(bytes);
   return consumed.atEnd();
 }
 
@@ -114,6 +152,7 @@ QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::in
   QSize size = reader.size();
   if (isDrawing(format)) {
     size = renderSize(size, fit.isValid() ? fit : SvgRenderBox);
+    if (!withinLimits(size, maxPixels)) throw EOutOfMemory();
     reader.setScaledSize(size);
   } else if (size.isValid() && !withinLimits(size, maxPixels)) {
     throw EOutOfMemory();
@@ -131,9 +170,6 @@ QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::in
   return image;
 }
 
-// 16 bits to 8, to the nearest value.
-inline std::uint8_t round16(unsigned value) { return static_cast<std::uint8_t>((value * 255 + 32767) / 65535); }
-
 // Converts a decoded image into the document's layout: sRGB, alpha laid over
 // the face's white, 16-bit channels rounded.
 TPicture pictureFromImage(QImage image) {
@@ -146,30 +182,47 @@ TPicture pictureFromImage(QImage image) {
   std::uint8_t* out = picture.Pixels.data();
   const int width = image.width();
 
-  const bool deep = image.depth() > 32 || image.format() == QImage::Format_Grayscale16;
-  if (deep) {
-    // Over white with premultiplied channels is c + (max - alpha), exact.
-    image.convertTo(image.hasAlphaChannel() ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBX64);
+  // Over white: c·a + max·(max − a), divided by max once and rounded once.
+  if (image.depth() > 32 || image.format() == QImage::Format_Grayscale16) {
+    image.convertTo(QImage::Format_RGBA64);
+    constexpr std::uint64_t max = 65535, whole = max * max;
+    const auto channel = [](std::uint64_t c, std::uint64_t lift) {
+      return static_cast<std::uint8_t>(((c * (max - lift) + max * lift) * 255 + whole / 2) / whole);
+    };
     for (int y = 0; y < image.height(); ++y) {
       const auto* line = reinterpret_cast<const QRgba64*>(image.constScanLine(y));
       for (int x = 0; x < width; ++x, out += 3) {
-        const unsigned lift = 65535u - line[x].alpha();
-        out[0] = round16(line[x].blue() + lift);
-        out[1] = round16(line[x].green() + lift);
-        out[2] = round16(line[x].red() + lift);
+        const std::uint64_t lift = max - line[x].alpha();
+        out[0] = channel(line[x].blue(), lift);
+        out[1] = channel(line[x].green(), lift);
+        out[2] = channel(line[x].red(), lift);
       }
     }
     return picture;
   }
-  image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  if (image.hasAlphaChannel()) {
+    image.convertTo(QImage::Format_ARGB32);
+    const auto channel = [](unsigned c, unsigned lift) {
+      return static_cast<std::uint8_t>((c * (255 - lift) + 255 * lift + 127) / 255);
+    };
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < width; ++x, out += 3) {
+        const unsigned lift = 255u - qAlpha(line[x]);
+        out[0] = channel(qBlue(line[x]), lift);
+        out[1] = channel(qGreen(line[x]), lift);
+        out[2] = channel(qRed(line[x]), lift);
+      }
+    }
+    return picture;
+  }
+  image.convertTo(QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < width; ++x, out += 3) {
-      const QRgb pixel = line[x];
-      const unsigned lift = 255u - qAlpha(pixel);
-      out[0] = static_cast<std::uint8_t>(qBlue(pixel) + lift);
-      out[1] = static_cast<std::uint8_t>(qGreen(pixel) + lift);
-      out[2] = static_cast<std::uint8_t>(qRed(pixel) + lift);
+      out[0] = static_cast<std::uint8_t>(qBlue(line[x]));
+      out[1] = static_cast<std::uint8_t>(qGreen(line[x]));
+      out[2] = static_cast<std::uint8_t>(qRed(line[x]));
     }
   }
   return picture;
