@@ -36,31 +36,36 @@ void TPicturePreload::highlight(const QString& path, QSize previewBox) {
 }
 
 void TPicturePreload::work(const TStamp& stamp, QSize previewBox) {
-  {
-    std::lock_guard lock(mutex_);
-    if (wanted_ != stamp.path) return;
-  }
-  const QImage preview = PreviewPictureFile(stamp.path, previewBox);
   bool decodeWhole = false;
   {
     std::lock_guard lock(mutex_);
-    if (wanted_ == stamp.path && heldStamp_ != stamp) {
+    if (wanted_ != stamp.path) return;
+    if (heldStamp_ != stamp) {
       // The picture kept before goes first: two whole pictures never coexist.
       held_.reset();
       heldStamp_.reset();
-      // Marked before the preview shows, so a confirmation it prompts waits for this decode.
       decoding_ = stamp;
       decodeWhole = true;
     }
   }
+  std::optional<TPicture> picture;
+  const QImage preview = PreviewPictureFile(stamp.path, previewBox, decodeWhole ? &picture : nullptr);
   QMetaObject::invokeMethod(
       this, [this, path = stamp.path, preview] { emit previewReady(path, preview); }, Qt::QueuedConnection);
   if (!decodeWhole) return;
-  std::optional<TPicture> picture;
-  try {
-    picture = LoadPictureFile(stamp.path);
-  } catch (const std::exception&) {
-    // Confirming it loads it again, and shows that error then.
+  // Where the preview was not made from the whole picture, it is decoded now,
+  // unless the highlight has moved on.
+  bool stillWanted = true;
+  {
+    std::lock_guard lock(mutex_);
+    stillWanted = wanted_ == stamp.path;
+  }
+  if (!picture && stillWanted) {
+    try {
+      picture = LoadPictureFile(stamp.path);
+    } catch (const std::exception&) {
+      // Confirming it loads it again, and shows that error then.
+    }
   }
   std::lock_guard lock(mutex_);
   decoding_.reset();

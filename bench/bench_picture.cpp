@@ -20,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -109,7 +111,37 @@ void BM_HighlightBlocksTheWindow(benchmark::State& state) {
   state.counters["longest_block_ms"] = longest;
 }
 
+// The floor: the same loop while a plain thread of our own decodes the same
+// bitmap with Qt's reader, so scheduling on a busy machine counts on both sides.
+void BM_EventLoopBesideABusyThread(benchmark::State& state) {
+  const QString path = folder().filePath(QStringLiteral("photo.bmp"));
+  if (!QFile::exists(path)) photo().convertToFormat(QImage::Format_RGB888).save(path, "BMP");
+  double longest = 0;
+  for (auto _ : state) {
+    QEventLoop loop;
+    std::atomic<bool> done = false;
+    std::thread decoder([&] {
+      benchmark::DoNotOptimize(QImageReader(path).read());
+      done = true;
+    });
+    QElapsedTimer sinceLastTurn;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
+      longest = std::max(longest, sinceLastTurn.nsecsElapsed() / 1e6);
+      sinceLastTurn.restart();
+      if (done) loop.quit();
+    });
+    sinceLastTurn.start();
+    ticks.start();
+    loop.exec();
+    decoder.join();
+  }
+  state.counters["floor_block_ms"] = longest;
+}
+
 BENCHMARK(BM_HighlightBlocksTheWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EventLoopBesideABusyThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Prints each load beside Qt's reader alone, medians of the repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -120,6 +152,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
         times_[run.run_name.str()] = run.GetAdjustedRealTime();
       if (run.counters.count("longest_block_ms")) longestBlock_ = run.counters.at("longest_block_ms");
+      if (run.counters.count("floor_block_ms")) floorBlock_ = run.counters.at("floor_block_ms");
     }
   }
   void Finalize() override {
@@ -132,12 +165,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     Height, load, qt, load / qt);
     }
     if (longestBlock_ >= 0)
-      std::printf("highlighting a %dx%d bitmap: longest event-loop block %.1f ms\n", Width, Height, longestBlock_);
+      std::printf("highlighting a %dx%d bitmap: longest event-loop block %.1f ms; beside a plain busy thread %.1f ms\n",
+                  Width, Height, longestBlock_, floorBlock_);
   }
 
  private:
   std::map<std::string, double> times_;
   double longestBlock_ = -1;
+  double floorBlock_ = -1;
 };
 
 }  // namespace

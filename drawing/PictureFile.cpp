@@ -11,7 +11,13 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <optional>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace tovrell {
 
@@ -28,6 +34,46 @@ constexpr std::uint64_t MaxFileBytes = 2 * MaxPictureBytes;
 // A preview decodes no picture larger than this before it scales it down:
 // a large photo is still shown, a picture at the size limit is not.
 constexpr std::int64_t MaxPreviewPixels = std::int64_t{64} * 1024 * 1024;
+
+// Asks for huge pages under [data, data + size) where the system offers them:
+// touching a large picture's memory a 4 KiB page at a time can cost more than
+// decoding it.
+void adviseHugePages(void* data, std::size_t size) {
+#ifdef __linux__
+  constexpr std::uintptr_t page = 4096;
+  const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+// Memory a plugin decodes into, fresh for each picture.
+struct TFreeDeleter {
+  void operator()(uchar* p) const { std::free(p); }
+};
+using TImageMemory = std::unique_ptr<uchar, TFreeDeleter>;
+
+// An image of the size and format the plugin is about to decode, on memory of
+// our own, so the plugin fills it instead of allocating its own; a null image
+// where that cannot be arranged, and the plugin allocates as it always does.
+QImage preparedImage(QSize size, QImage::Format format, TImageMemory& memory) {
+  constexpr std::size_t hugePage = std::size_t{2} << 20;
+  if (!size.isValid() || format == QImage::Format_Invalid) return {};
+  const QImage probe(1, 1, format);
+  if (probe.isNull() || probe.depth() < 8) return {};
+  const qsizetype bytesPerLine = ((qsizetype{size.width()} * probe.depth() / 8) + 3) & ~qsizetype{3};
+  const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * size.height();
+  if (bytes < hugePage) return {};
+  memory.reset(static_cast<uchar*>(std::aligned_alloc(hugePage, (bytes + hugePage - 1) & ~(hugePage - 1))));
+  if (!memory) return {};
+  adviseHugePages(memory.get(), bytes);
+  QImage image(memory.get(), size.width(), size.height(), bytesPerLine, format);
+  if (probe.colorCount() > 0) image.setColorTable(probe.colorTable());
+  return image;
+}
 
 bool withinLimits(QSize size, std::int64_t maxPixels) {
   return PictureSizeAllowed(size.width(), size.height()) &&
@@ -135,9 +181,11 @@ bool isDrawing(const QByteArray& format) { return format == "svg" || format == "
 
 // Reads the first picture of `bytes` with Qt's plugin for `format`, refusing
 // one over the limits by its header before any pixel is decoded. `fit`, when
-// valid, is the box the picture is scaled down to while it is decoded.
-QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::int64_t maxPixels,
-                      QSize fit = {}) {
+// valid, is the box the picture is scaled down to while it is decoded. Given
+// `memory`, a large picture may be decoded into memory held there, which must
+// outlive the image.
+QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::int64_t maxPixels, QSize fit = {},
+                      TImageMemory* memory = nullptr) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -160,7 +208,7 @@ QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::in
     // EXIF orientation is applied after scaling, so the box is turned with it.
     reader.setScaledSize(size.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
   }
-  QImage image;
+  QImage image = memory && !fit.isValid() ? preparedImage(size, reader.imageFormat(), *memory) : QImage();
   if (!reader.read(&image) || image.isNull()) {
     if (endsEarly(format, bytes, buffer)) throw EReadError("Stream read error");
     throw EInvalidGraphic("Bitmap image is not valid");
@@ -178,6 +226,8 @@ TPicture pictureFromImage(QImage image) {
   TPicture picture;
   picture.Width = image.width();
   picture.Height = image.height();
+  picture.Pixels.reserve(picture.byteCount());
+  adviseHugePages(picture.Pixels.data(), picture.byteCount());
   picture.Pixels.resize(picture.byteCount());
   std::uint8_t* out = picture.Pixels.data();
   const int width = image.width();
@@ -229,7 +279,8 @@ TPicture pictureFromImage(QImage image) {
 }
 
 TPicture decodeWithPlugin(const QByteArray& bytes, const QByteArray& format, std::int64_t maxPixels) {
-  return pictureFromImage(readWithPlugin(bytes, format, maxPixels));
+  TImageMemory memory;
+  return pictureFromImage(readWithPlugin(bytes, format, maxPixels, {}, &memory));
 }
 
 // Reads on from `file` until it ends, refusing a stream longer than any
@@ -251,11 +302,11 @@ void readToEnd(TOsFile& file, QByteArray& bytes) {
   }
 }
 
+// A view of `picture`'s pixels, valid while it lives.
 QImage imageOf(const TPicture& picture) {
   if (picture.empty()) return {};
   return QImage(picture.Pixels.data(), picture.Width, picture.Height, 3 * qsizetype{picture.Width},
-                QImage::Format_BGR888)
-      .copy();
+                QImage::Format_BGR888);
 }
 
 }  // namespace
@@ -304,22 +355,25 @@ TPicture LoadPictureFile(const QString& path, std::int64_t maxPixels) {
   return decodeWithPlugin(bytes, format, maxPixels);
 }
 
-QImage PreviewPictureFile(const QString& path, QSize box) {
+QImage PreviewPictureFile(const QString& path, QSize box, std::optional<TPicture>* whole) {
   if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
+  const auto fitted = [box](const QImage& image) {
+    if (image.width() <= box.width() && image.height() <= box.height()) return image.copy();
+    return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  };
   try {
     const QByteArray format = pluginFormat(file.peek(HeadBytes));
-    QImage image;
-    if (format.isEmpty()) {
-      file.close();
-      image = imageOf(LoadBitmapFile(path, MaxPreviewPixels));
-    } else {
+    if (!format.isEmpty()) {
       if (file.size() > qint64{MaxFileBytes}) return {};
-      image = imageOf(pictureFromImage(readWithPlugin(file.readAll(), format, MaxPreviewPixels, box)));
+      return fitted(imageOf(pictureFromImage(readWithPlugin(file.readAll(), format, MaxPreviewPixels, box))));
     }
-    if (image.width() > box.width() || image.height() > box.height())
-      image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    file.close();
+    TPicture picture = LoadBitmapFile(path, whole ? std::numeric_limits<std::int64_t>::max() : MaxPreviewPixels);
+    if (picture.empty()) return {};
+    const QImage image = fitted(imageOf(picture));
+    if (whole) *whole = std::move(picture);
     return image;
   } catch (const std::exception&) {
     return {};

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace tovrell {
 
@@ -39,7 +40,9 @@ TPicture DecodePicture(const QByteArray& bytes,
 
 // What the picture dialog shows for `path`: the picture scaled down to fit
 // `box` (never up), decoded at that size where the format allows; a null image
-// for a file that cannot be shown.
-QImage PreviewPictureFile(const QString& path, QSize box);
+// for a file that cannot be shown. Where the whole picture had to be decoded
+// for it (a bitmap), that picture goes to `whole` when given, as
+// LoadPictureFile would have returned it.
+QImage PreviewPictureFile(const QString& path, QSize box, std::optional<TPicture>* whole = nullptr);
 
 }  // namespace tovrell
