@@ -221,6 +221,50 @@ TEST(PictureFiles, BitmapsAndNonPicturesKeepTheBitmapLoadersAnswers) {
   EXPECT_EQ(bitmap.Pixels, LoadBitmapFile(QStringLiteral(TOVRELL_FIXTURES "/bitmaps/bpp24.bmp")).Pixels);
 }
 
+// Pictures of several megabytes take another road through the loader (memory
+// of its own for the plugin to decode into); they must come out the same.
+TEST(LargePictures, DecodeToTheirExactPixels) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  constexpr int width = 1500, height = 1000;
+  QImage opaque(width, height, QImage::Format_RGB32);
+  QImage translucent(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      opaque.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 251));
+      translucent.setPixel(x, y, qRgba(x % 256, y % 256, 90, (x + y) % 256));
+    }
+  const QImage indexed = opaque.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+  const struct {
+    const char* name;
+    const QImage& source;
+    const char* format;
+  } cases[] = {
+      {"opaque.png", opaque, "PNG"},
+      {"translucent.png", translucent, "PNG"},
+      {"indexed.png", indexed, "PNG"},
+      {"opaque.tif", opaque, "TIFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    ASSERT_TRUE(c.source.save(path, c.format));
+    const TPicture picture = LoadPictureFile(path);
+    ASSERT_EQ(picture.Width, width);
+    ASSERT_EQ(picture.Height, height);
+    int wrong = 0;
+    for (int y = 0; y < height; y += 7)
+      for (int x = 0; x < width; x += 5) {
+        const QRgb source = c.source.pixel(x, y);
+        const int a = qAlpha(source);
+        const Rgb expected{over8(qRed(source), a), over8(qGreen(source), a), over8(qBlue(source), a)};
+        const Rgb got = at(picture, x, y);
+        if (got.r != expected.r || got.g != expected.g || got.b != expected.b) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(PicturePreview, IsScaledDownToItsBoxAndNeverUp) {
   const QImage small = PreviewPictureFile(fixture("png_rgb.png"), QSize(200, 200));
   EXPECT_EQ(small.size(), QSize(3, 2));
