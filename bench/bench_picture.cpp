@@ -20,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 #include <cstdio>
 #include <map>
@@ -78,12 +77,36 @@ void BM_LoadPictureFile(benchmark::State& state) {
 BENCHMARK(BM_QtReaderAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_LoadPictureFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// The longest the event loop waits between two turns, from highlighting a
-// large bitmap until its whole picture is decoded in the background and its
-// preview is on a pixmap, as the dialog shows it.
-void BM_HighlightBlocksTheWindow(benchmark::State& state) {
+// The longest wait between two turns of an event loop while it runs.
+class TurnWatch {
+ public:
+  explicit TurnWatch(QEventLoop& loop) {
+    ticks_.setInterval(1);
+    QObject::connect(&ticks_, &QTimer::timeout, &loop, [this] { turn(); });
+    sinceLastTurn_.start();
+    ticks_.start();
+  }
+  void turn() {
+    longest = std::max(longest, sinceLastTurn_.nsecsElapsed() / 1e6);
+    sinceLastTurn_.restart();
+  }
+  double longest = 0;
+
+ private:
+  QElapsedTimer sinceLastTurn_;
+  QTimer ticks_;
+};
+
+QString bitmapFile() {
   const QString path = folder().filePath(QStringLiteral("photo.bmp"));
   if (!QFile::exists(path)) photo().convertToFormat(QImage::Format_RGB888).save(path, "BMP");
+  return path;
+}
+
+// From highlighting a large bitmap until its preview is on a pixmap, as the
+// dialog shows it (its whole picture is decoded on by then or after).
+void BM_HighlightBlocksTheWindow(benchmark::State& state) {
+  const QString path = bitmapFile();
   double longest = 0;
   for (auto _ : state) {
     TPicturePreload preload;
@@ -93,19 +116,11 @@ void BM_HighlightBlocksTheWindow(benchmark::State& state) {
       // Confirming now waits for the whole picture; it is the confirmation's wait, not the highlight's.
       QTimer::singleShot(0, &loop, &QEventLoop::quit);
     });
-    QElapsedTimer sinceLastTurn;
-    QTimer ticks;
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
-      longest = std::max(longest, sinceLastTurn.nsecsElapsed() / 1e6);
-      sinceLastTurn.restart();
-    });
-    sinceLastTurn.start();
-    ticks.start();
+    TurnWatch watch(loop);
     preload.highlight(path, QSize(1024, 1024));
-    longest = std::max(longest, sinceLastTurn.nsecsElapsed() / 1e6);
-    sinceLastTurn.restart();
+    watch.turn();
     loop.exec();
+    longest = std::max(longest, watch.longest);
     benchmark::DoNotOptimize(preload.take(path));
   }
   state.counters["longest_block_ms"] = longest;
@@ -114,28 +129,18 @@ void BM_HighlightBlocksTheWindow(benchmark::State& state) {
 // The floor: the same loop while a plain thread of our own decodes the same
 // bitmap with Qt's reader, so scheduling on a busy machine counts on both sides.
 void BM_EventLoopBesideABusyThread(benchmark::State& state) {
-  const QString path = folder().filePath(QStringLiteral("photo.bmp"));
-  if (!QFile::exists(path)) photo().convertToFormat(QImage::Format_RGB888).save(path, "BMP");
+  const QString path = bitmapFile();
   double longest = 0;
   for (auto _ : state) {
     QEventLoop loop;
-    std::atomic<bool> done = false;
     std::thread decoder([&] {
       benchmark::DoNotOptimize(QImageReader(path).read());
-      done = true;
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    QElapsedTimer sinceLastTurn;
-    QTimer ticks;
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
-      longest = std::max(longest, sinceLastTurn.nsecsElapsed() / 1e6);
-      sinceLastTurn.restart();
-      if (done) loop.quit();
-    });
-    sinceLastTurn.start();
-    ticks.start();
+    TurnWatch watch(loop);
     loop.exec();
     decoder.join();
+    longest = std::max(longest, watch.longest);
   }
   state.counters["floor_block_ms"] = longest;
 }
