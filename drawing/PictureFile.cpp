@@ -171,10 +171,13 @@ void chooseLargestImage(QImageReader& reader) {
 }
 
 // The size a drawing without pixels of its own is rendered at: its own
-// aspect, as large as fits `box`.
-QSize renderSize(QSize natural, QSize box) {
+// aspect, as large as fits `box`, yet never smaller than `least` either way,
+// so even a long thin drawing keeps a pixel for each of the face's.
+QSize renderSize(QSize natural, QSize box, QSize least) {
   if (natural.isEmpty()) return box;
-  return natural.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  const QSize fitted = natural.scaled(box, Qt::KeepAspectRatio);
+  if (fitted.width() >= least.width() && fitted.height() >= least.height()) return fitted;
+  return natural.scaled(least, Qt::KeepAspectRatioByExpanding);
 }
 
 bool isDrawing(const QByteArray& format) { return format == "svg" || format == "svgz"; }
@@ -199,13 +202,14 @@ QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::in
 
   QSize size = reader.size();
   if (isDrawing(format)) {
-    size = renderSize(size, fit.isValid() ? fit : SvgRenderBox);
+    size = fit.isValid() ? renderSize(size, fit, QSize(1, 1)) : renderSize(size, SvgRenderBox, SvgLeastSize);
     if (!withinLimits(size, maxPixels)) throw EOutOfMemory();
     reader.setScaledSize(size);
   } else if (size.isValid() && !withinLimits(size, maxPixels)) {
     throw EOutOfMemory();
   } else if (fit.isValid() && size.isValid() && (size.width() > fit.width() || size.height() > fit.height())) {
-    // EXIF orientation is applied after scaling, so the box is turned with it.
+    // Plugins that can (JPEG) decode at a fraction of the size; a preview is
+    // fitted to its box again after any EXIF turn.
     reader.setScaledSize(size.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
   }
   QImage image = memory && !fit.isValid() ? preparedImage(size, reader.imageFormat(), *memory) : QImage();

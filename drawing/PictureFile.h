@@ -18,10 +18,12 @@
 
 namespace tovrell {
 
-// The size an SVG is drawn at when it becomes a picture: the face's picture
-// area at four times the preview's density, so a stretched drawing stays sharp
-// on paper.
+// An SVG becomes a picture of its own aspect as large as fits the face's
+// picture area at four times the preview's density, so a stretched drawing
+// stays sharp on paper ...
 inline constexpr QSize SvgRenderBox{483 * 4, 514 * 4};
+// ... and never smaller than the face's area itself, either way.
+inline constexpr QSize SvgLeastSize{483, 514};
 
 // Loads the picture in `path`. A bitmap behaves exactly as LoadBitmapFile;
 // other formats give their first frame or page (the largest image of an icon),

@@ -190,6 +190,32 @@ INSTANTIATE_TEST_SUITE_P(Formats, RefusesBrokenFiles,
                                          // Refused by their headers, before a pixel is decoded.
                                          BadCase{"huge_png.png", TooLarge}, BadCase{"huge_jpeg.jpg", TooLarge}));
 
+TEST(Drawings, KeepTheirAspectAndAtLeastAPixelForEachOfTheFaces) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const struct {
+    const char* viewBox;
+    QSize size;
+  } cases[] = {
+      {"0 0 483 514", {1932, 2056}},  // the face's own shape fills the whole box
+      {"0 0 10 40", {514, 2056}},
+      {"0 0 100 1", {51400, 514}},  // fitted to the box it would be 1932 x 19
+      {"0 0 1 100", {483, 48300}},
+  };
+  for (const auto& c : cases) {
+    const QString path = dir.filePath(QStringLiteral("drawing.svg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%1\">"
+                              "<rect width=\"100%\" height=\"100%\" fill=\"#00ff00\"/></svg>")
+                   .arg(QLatin1String(c.viewBox))
+                   .toUtf8());
+    file.close();
+    const TPicture picture = LoadPictureFile(path);
+    EXPECT_EQ(QSize(picture.Width, picture.Height), c.size) << c.viewBox;
+  }
+}
+
 TEST(PictureLimits, APictureOverTheCallersBoundIsRefusedByItsHeader) {
   EXPECT_THROW(LoadPictureFile(fixture("jpeg_baseline.jpg"), 32 * 16 - 1), EOutOfMemory);
   EXPECT_EQ(LoadPictureFile(fixture("jpeg_baseline.jpg"), 32 * 16).Width, 32);
