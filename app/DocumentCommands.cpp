@@ -3,7 +3,7 @@
 
 #include "Unit2.h"
 
-#include "BitmapFile.h"
+#include "PictureFile.h"
 #include "Cp1251Text.h"
 #include "DocumentFile.h"
 #include "FileDialogs.h"
@@ -130,7 +130,7 @@ void TForm1::bsSkinSpeedButton62Click(QObject*) {
 void TForm1::bsSkinSpeedButton63Click(QObject*) {
   // A failed load ends the command here, leaving Picture and PictureLoaded as they were.
   if (bsSkinOpenPictureDialog1->execute(this))
-    Document.Picture = LoadBitmapFile(bsSkinOpenPictureDialog1->fileName());
+    Document.Picture = bsSkinOpenPictureDialog1->loadPicture();
   if (bsSkinOpenPictureDialog1->fileName().isEmpty()) return;
   Document.PictureLoaded = true;
   RepaintPreview();

@@ -1,7 +1,8 @@
 #include "FileDialogs.h"
 
-#include "BitmapFile.h"
 #include "ModalDialog.h"
+#include "PictureFile.h"
+#include "PicturePreload.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,10 @@ namespace tovrell {
 namespace {
 
 const QString DocumentSuffix = QStringLiteral("tvl");
+
+// A preview larger than this is scaled down to it; a smaller one is shown at
+// its own size.
+constexpr QSize PreviewBox{1024, 1024};
 
 struct Settings {
   const char* component;
@@ -117,16 +122,27 @@ class TFileDialogWindow final : public QFileDialog {
     // Row 1 holds the file list; the preview goes to its right.
     grid->addWidget(area, 1, grid->columnCount());
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { showPreview(path); });
+    if (TPicturePreload* preload = component_.preload())
+      connect(preload, &TPicturePreload::previewReady, this,
+              [this](const QString& path, const QImage& image) { previewDecoded(path, image); });
   }
 
   void showPreview(const QString& path) {
     if (!preview_) return;
-    const QImage image = PreviewPicture(path);
-    if (image.isNull()) {
-      preview_->clear();
-      preview_->resize(0, 0);
-      return;
-    }
+    preview_->clear();
+    preview_->resize(0, 0);
+    highlighted_ = QFileInfo(path).absoluteFilePath();
+    if (TPicturePreload* preload = component_.preload(); preload && QFileInfo(path).isFile())
+      preload->highlight(path, PreviewBox);
+    else
+      previewDecoded(highlighted_, {});
+  }
+
+  void previewDecoded(const QString& path, const QImage& image) {
+    if (path != highlighted_) return;
+    // Tells tests which file the preview now stands for, shown or not.
+    preview_->setProperty("previewPath", path);
+    if (image.isNull()) return;
     // Shown at its own size; the scroll area shows the rest of a large one.
     preview_->setPixmap(QPixmap::fromImage(image));
     preview_->resize(image.size());
@@ -135,10 +151,22 @@ class TFileDialogWindow final : public QFileDialog {
   const TFileDialogComponent& component_;
   QLineEdit* nameEdit_ = nullptr;
   QLabel* preview_ = nullptr;
+  QString highlighted_;
   QString chosen_;
 };
 
 }  // namespace
+
+QStringList PictureNameFilters() {
+  const QStringList formats = NameFiltersFromPairs(QString::fromLatin1(PictureFormatsFilter));
+  QStringList patterns{QStringLiteral("*.bmp"), QStringLiteral("*.ico")};
+  static const QRegularExpression patternsOfFilter(QStringLiteral("\\(([^()]*)\\)$"));
+  for (const QString& filter : formats) patterns.append(patternsOfFilter.match(filter).captured(1));
+  //: English: All pictures
+  const QString all = QCoreApplication::translate("TFileDialogComponent", "Все рисунки");
+  return QStringList{QStringLiteral("%1 (%2)").arg(all, patterns.join(QLatin1Char(' ')))} +
+         NameFiltersFromPairs(QString::fromLatin1(PictureFilter)) + formats;
+}
 
 QStringList NameFiltersFromPairs(const QString& pairs) {
   const QStringList parts = pairs.split(QLatin1Char('|'));
@@ -172,6 +200,15 @@ QString InitialDialogFolder() { return InitialDialogFolder(QCoreApplication::app
 TFileDialogComponent::TFileDialogComponent(FileDialogKind kind, QObject* parent)
     : QObject(parent), kind_(kind) {
   setObjectName(QString::fromLatin1(settingsFor(kind).component));
+  if (kind == FileDialogKind::OpenPicture) preload_ = std::make_unique<TPicturePreload>();
+}
+
+TFileDialogComponent::~TFileDialogComponent() = default;
+
+TPicture TFileDialogComponent::loadPicture() const {
+  if (preload_)
+    if (std::optional<TPicture> decoded = preload_->take(fileName_)) return std::move(*decoded);
+  return LoadPictureFile(fileName_);
 }
 
 void TFileDialogComponent::setFileName(const QString& path) {
@@ -191,7 +228,8 @@ DialogRequest TFileDialogComponent::request() const {
     r.folder = remembered.absolutePath();
     r.fileName = remembered.fileName();
   }
-  r.nameFilters = NameFiltersFromPairs(QString::fromLatin1(settings.filter));
+  r.nameFilters = kind_ == FileDialogKind::OpenPicture ? PictureNameFilters()
+                                                       : NameFiltersFromPairs(QString::fromLatin1(settings.filter));
   r.selectedNameFilter = r.nameFilters.value(0);
   r.mustExist = kind_ != FileDialogKind::SaveDocument;
   r.preview = kind_ == FileDialogKind::OpenPicture;

@@ -8,11 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace tovrell {
+
+class TPicturePreload;
+struct TPicture;
 
 // Filters in the form "Caption|*.a;*.b|Caption|*.c": caption and pattern
 // pairs, all separated by vertical bars.
@@ -20,6 +24,14 @@ inline constexpr char DocumentFilter[] = "Tovrell|*.tvl";
 inline constexpr char PictureFilter[] =
     "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
     "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
+
+// The formats the picture dialog lists beyond those of PictureFilter.
+inline constexpr char PictureFormatsFilter[] =
+    "PNG|*.png|JPEG|*.jpg;*.jpeg;*.jpe|GIF|*.gif|WebP|*.webp|TIFF|*.tif;*.tiff|SVG|*.svg;*.svgz";
+
+// The picture dialog's name filters: every picture the program loads first,
+// then PictureFilter's as they always were, then one per further format.
+QStringList PictureNameFilters();
 
 // Caption|pattern pairs as Qt's name filters: "Tovrell (*.tvl)",
 // "All (*.bmp *.ico *.emf *.wmf)". A caption that already ends in its
@@ -59,6 +71,7 @@ class TFileDialogComponent : public QObject {
   // The component named bsSkinOpenDialog1, bsSkinSaveDialog1 or
   // bsSkinOpenPictureDialog1, by kind.
   explicit TFileDialogComponent(FileDialogKind kind, QObject* parent = nullptr);
+  ~TFileDialogComponent() override;
 
   // Shows the dialog modal over `parent` (the component's parent widget if
   // null), named after the component. True when a file was confirmed;
@@ -77,9 +90,17 @@ class TFileDialogComponent : public QObject {
   // rules are applied, or nothing while the dialog would stay open.
   std::optional<QString> acceptedPath(const QString& typed, const QString& folder) const;
 
+  // The picture in fileName(), reusing what the dialog decoded while the
+  // file was highlighted if it has not changed since. Throws the loader's errors.
+  TPicture loadPicture() const;
+
+  // The picture dialog's background decoding; null for the document dialogs.
+  TPicturePreload* preload() const { return preload_.get(); }
+
  private:
   const FileDialogKind kind_;
   QString fileName_;
+  std::unique_ptr<TPicturePreload> preload_;
 };
 
 }  // namespace tovrell

@@ -6,6 +6,7 @@
 #include "DocumentFile.h"
 #include "DocumentPreview.h"
 #include "Envelope.h"
+#include "PictureCommand.h"
 #include "PrintCommands.h"
 
 #include <QBuffer>
@@ -127,6 +128,12 @@ const std::vector<Command>& Commands() {
        {},
        3},
       {"dump", "DOC.tvl", "print the document as JSON", DumpCommand, {}, 1},
+      {"set",
+       "DOC.tvl --picture FILE|none",
+       "give the document the picture in FILE (BMP, PNG, JPEG, GIF, WebP, TIFF, ICO, SVG), or none",
+       SetCommand,
+       {QStringLiteral("--picture")},
+       1},
       {"print",
        "DOC.tvl [--printer NAME]",
        "print the envelope on one page, on the default printer unless NAME is given",

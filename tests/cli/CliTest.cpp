@@ -84,7 +84,7 @@ QImage RenderInProcess(const QString& file, QSize size) {
 TEST_F(Cli, HelpListsTheCommands) {
   const CliRun run = RunCli({"--help"});
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* word : {"new", "render", "thumbnail", "dump", "--surface", "--version"})
+  for (const char* word : {"new", "render", "thumbnail", "dump", "set", "--picture", "--surface", "--version"})
     EXPECT_TRUE(run.out.contains(word)) << word;
 }
 
@@ -187,6 +187,47 @@ TEST_F(Cli, DumpShowsTextsFontsAndPictureSize) {
   EXPECT_EQ(blocks[9].toObject()["text"].toString(), "first line\r\n\r\nthird line");
   EXPECT_EQ(root["picture"].toObject()["width"].toInt(), 3);
   EXPECT_EQ(root["picture"].toObject()["height"].toInt(), 2);
+}
+
+TEST_F(Cli, SetGivesTheDocumentAPictureOfAnyFormatOrNone) {
+  const QString doc = path("letter.tvl");
+  ASSERT_EQ(RunCli({"new", doc}).exitCode, 0);
+  const auto picture = [&] {
+    TDocument read;
+    ReadDocument(QFile::encodeName(doc).toStdString(), read);
+    return read.Picture;
+  };
+  const auto bytes = [&] {
+    QFile file(doc);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  };
+
+  CliRun run = RunCli({"set", doc, "--picture", QStringLiteral(TOVRELL_FIXTURES "/pictures/png_palette.png")});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(picture().Width, 3);
+  EXPECT_EQ(picture().Height, 2);
+  // Red, green, blue over slate, white, black, as blue green red bytes.
+  EXPECT_EQ(picture().Pixels, (std::vector<std::uint8_t>{0, 0, 255, 0, 255, 0, 255, 0, 0, 0x56, 0x34, 0x12, 255,
+                                                         255, 255, 0, 0, 0}));
+
+  // A broken picture fails and leaves the document as it was.
+  const QByteArray before = bytes();
+  for (const auto& [file, error] : {std::pair{"cut_jpeg.jpg", "Stream read error"},
+                                    std::pair{"bad_webp.webp", "Bitmap image is not valid"}}) {
+    run = RunCli({"set", doc, "--picture", QStringLiteral(TOVRELL_FIXTURES "/pictures/") + file});
+    EXPECT_EQ(run.exitCode, 1) << file;
+    EXPECT_TRUE(run.err.contains(error)) << run.err.toStdString();
+    EXPECT_EQ(bytes(), before) << file;
+  }
+  run = RunCli({"set", doc});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains("--picture")) << run.err.toStdString();
+
+  run = RunCli({"set", doc, "--picture", "none"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(bytes().size(), 5408);
+  EXPECT_EQ(bytes().left(5400), before.left(5400));
 }
 
 TEST_F(Cli, RenderDrawsWhatTheEngineDraws) {

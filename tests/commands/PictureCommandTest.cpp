@@ -41,7 +41,7 @@ TEST_F(CommandsTest, ABitmapThatCannotBeReadLeavesThePictureAsItWas) {
   const TPicture before = form->Document.Picture;
   const QImage shown = preview();
 
-  for (const char* name : {"signature.bmp", "icon.ico", "enhanced.emf"}) {
+  for (const char* name : {"signature.bmp", "enhanced.emf"}) {
     SCOPED_TRACE(name);
     PaintCounter counter(form->PaintBox1);
     loadPicture(Bitmap(name));
@@ -53,6 +53,50 @@ TEST_F(CommandsTest, ABitmapThatCannotBeReadLeavesThePictureAsItWas) {
   }
   loadPicture(Bitmap("short.bmp"));
   EXPECT_EQ(takeErrors(), QStringList{"Stream read error."});
+}
+
+TEST_F(CommandsTest, PictureCommandLoadsEveryCommonFormat) {
+  const struct {
+    const char* file;
+    int width, height;
+    QRgb topLeft;
+  } cases[] = {
+      {"pictures/png_rgb.png", 3, 2, qRgb(255, 0, 0)},   {"pictures/tiff_pages.tif", 3, 2, qRgb(255, 0, 0)},
+      {"pictures/ico_sizes.ico", 32, 32, qRgb(255, 0, 0)}, {"bitmaps/icon.ico", 1, 1, qRgb(255, 0, 0)},
+      {"pictures/svg_viewbox.svg", 1932, 966, qRgb(255, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    loadPicture(Fixture(QString::fromLatin1(c.file)));
+    EXPECT_EQ(takeErrors(), QStringList{});
+    EXPECT_EQ(form->Document.Picture.Width, c.width);
+    EXPECT_EQ(form->Document.Picture.Height, c.height);
+    EXPECT_EQ(preview().pixel(PictureArea.topLeft()), c.topLeft);
+  }
+}
+
+TEST_F(CommandsTest, ABrokenPictureOfAnyFormatLeavesThePictureAsItWas) {
+  loadPicture(Fixture(QStringLiteral("pictures/png_palette.png")));
+  const TPicture before = form->Document.Picture;
+  const QImage shown = preview();
+  const struct {
+    const char* file;
+    const char* error;
+  } cases[] = {
+      {"cut_png.png", "Stream read error."},       {"bad_png.png", "Bitmap image is not valid."},
+      {"cut_jpeg.jpg", "Stream read error."},      {"bad_jpeg.jpg", "Bitmap image is not valid."},
+      {"bad_webp.webp", "Bitmap image is not valid."}, {"cut_svg.svg", "Stream read error."},
+      {"huge_png.png", "Out of memory."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    PaintCounter counter(form->PaintBox1);
+    loadPicture(Fixture(QStringLiteral("pictures/") + QString::fromLatin1(c.file)));
+    EXPECT_EQ(takeErrors(), QStringList{QString::fromLatin1(c.error)});
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_TRUE(SamePicture(form->Document.Picture, before));
+    EXPECT_EQ(preview(), shown);
+  }
 }
 
 TEST_F(CommandsTest, AFailedFirstPictureLeavesNoPictureShown) {

@@ -1,5 +1,7 @@
 #include "DialogAnswers.h"
 #include "FileDialogs.h"
+#include "PictureFile.h"
+#include "PicturePreload.h"
 #include "QStringPrinting.h"
 #include "RunAsNobody.h"
 
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,9 +65,24 @@ TEST(Filters, CaptionPatternPairsBecomeQtNameFilters) {
                          "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)"}));
 }
 
+TEST(Filters, PicturesOfEveryFormatComeFirstThenTheBitmapFiltersAsTheyWereThenEachFormat) {
+  const QStringList filters = PictureNameFilters();
+  const QStringList before = NameFiltersFromPairs(QString::fromLatin1(PictureFilter));
+  ASSERT_EQ(filters.size(), 1 + before.size() + 6);
+  EXPECT_EQ(filters.mid(1, before.size()), before);
+  EXPECT_EQ(filters.mid(1 + before.size()),
+            (QStringList{"PNG (*.png)", "JPEG (*.jpg *.jpeg *.jpe)", "GIF (*.gif)", "WebP (*.webp)",
+                         "TIFF (*.tif *.tiff)", "SVG (*.svg *.svgz)"}));
+  for (const char* pattern :
+       {"*.bmp", "*.ico", "*.png", "*.jpg", "*.jpeg", "*.jpe", "*.gif", "*.webp", "*.tif", "*.tiff", "*.svg"})
+    EXPECT_TRUE(filters[0].contains(QLatin1String(pattern))) << pattern;
+  // Nothing the program cannot load is offered among all pictures.
+  EXPECT_FALSE(filters[0].contains(QLatin1String("*.emf")));
+}
+
 TEST(Components, CarryTheirNamesTitlesAndFilters) {
   const QStringList document{"Tovrell (*.tvl)"};
-  const QStringList pictures = NameFiltersFromPairs(QString::fromLatin1(PictureFilter));
+  const QStringList pictures = PictureNameFilters();
   const struct {
     FileDialogKind kind;
     const char* name;
@@ -307,8 +325,13 @@ struct PreviewSeen {
   QString selectedFilter;
 };
 
-PreviewSeen lookAtPreview(QDialog& shown) {
+// Waits for the preview of `path`, decoded in the background, then looks at it.
+PreviewSeen lookAtPreview(QDialog& shown, const QString& path) {
   auto& dialog = static_cast<QFileDialog&>(shown);
+  if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("picturePreview")))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return label->property("previewPath").toString() == QFileInfo(path).absoluteFilePath(); }, 10000))
+        << "no preview came for " << path.toStdString();
   PreviewSeen seen;
   seen.shown = dialog.isVisible();
   seen.filters = dialog.nameFilters();
@@ -335,7 +358,7 @@ TEST(RealDialog, PicturePreviewShowsTheRememberedPictureAtItsOwnSize) {
     PreviewSeen seen;
     DialogAnswers dialogs;
     dialogs.on(QStringLiteral("bsSkinOpenPictureDialog1"), [&](QDialog& dialog) {
-      seen = lookAtPreview(dialog);
+      seen = lookAtPreview(dialog, path);
       QTest::keyClick(nameEdit(dialog), Qt::Key_Return);
     });
     ASSERT_TRUE(picture.execute()) << path.toStdString();
@@ -348,9 +371,66 @@ TEST(RealDialog, PicturePreviewShowsTheRememberedPictureAtItsOwnSize) {
       EXPECT_LT(seen.viewport.width(), natural.width());
       EXPECT_LT(seen.viewport.height(), natural.height());
     }
-    EXPECT_EQ(seen.filters, NameFiltersFromPairs(QString::fromLatin1(PictureFilter)));
+    EXPECT_EQ(seen.filters, PictureNameFilters());
     EXPECT_EQ(seen.selectedFilter, seen.filters.value(0));
   }
+}
+
+TEST(RealDialog, PicturePreviewShowsEveryFormatScaledDownToFit) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString wide = dir.filePath(QStringLiteral("wide.png"));
+  QImage image(2048, 1024, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(wide, "PNG"));
+  const struct {
+    QString path;
+    QSize shown;
+  } cases[] = {
+      {QStringLiteral(TOVRELL_FIXTURES "/pictures/png_rgb.png"), {3, 2}},
+      {QStringLiteral(TOVRELL_FIXTURES "/pictures/jpeg_rotated.jpg"), {16, 32}},
+      {QStringLiteral(TOVRELL_FIXTURES "/pictures/svg_viewbox.svg"), {1024, 512}},
+      {wide, {1024, 512}},
+  };
+  TFileDialogComponent picture(FileDialogKind::OpenPicture);
+  for (const auto& c : cases) {
+    picture.setFileName(c.path);
+    PreviewSeen seen;
+    DialogAnswers dialogs;
+    dialogs.on(QStringLiteral("bsSkinOpenPictureDialog1"), [&](QDialog& dialog) {
+      seen = lookAtPreview(dialog, c.path);
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(picture.execute());
+    EXPECT_EQ(seen.pixmap, c.shown) << c.path.toStdString();
+  }
+}
+
+TEST(PicturePreload, HandsOverTheWholePictureOnceAndOnlyWhileTheFileIsUnchanged) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("photo.png"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TOVRELL_FIXTURES "/pictures/png_rgb.png"), path));
+  TPicturePreload preload;
+  const auto highlightAndWait = [&] {
+    QSignalSpy previews(&preload, &TPicturePreload::previewReady);
+    preload.highlight(path, QSize(100, 100));
+    ASSERT_TRUE(previews.wait(10000));
+    EXPECT_EQ(previews.at(0).at(0).toString(), path);
+  };
+  highlightAndWait();
+  const std::optional<TPicture> decoded = preload.take(path);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->Pixels, LoadPictureFile(path).Pixels);
+  EXPECT_FALSE(preload.take(path).has_value()) << "handed over twice";
+
+  highlightAndWait();
+  // Rewritten after it was decoded: what was decoded is not that file any more.
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  file.close();
+  EXPECT_FALSE(preload.take(path).has_value());
 }
 
 TEST(RealDialog, PicturePreviewFollowsTheSelection) {
@@ -401,7 +481,7 @@ TEST(RealDialog, PictureDialogOpensWithARememberedFileItCannotRead) {
     PreviewSeen seen;
     DialogAnswers dialogs;
     dialogs.on(QStringLiteral("bsSkinOpenPictureDialog1"), [&](QDialog& dialog) {
-      seen = lookAtPreview(dialog);
+      seen = lookAtPreview(dialog, path);
       QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     EXPECT_FALSE(picture.execute());
