@@ -7,12 +7,18 @@
 
 #include "CommandLine.h"
 
+#include <QImage>
 #include <QPageSize>
 #include <QString>
 
 namespace tovrell {
 
+// In tovrell-cli this hands the command to the print helper, which runs it
+// with the printing libraries that the tool itself does not load.
 int PrintCommand(const CommandArguments& args);
+
+// The envelope as a print draws it.
+QImage PrintImageOf(const TDocument& doc);
 
 // `render` with an OUT ending in .pdf (any case).
 bool IsPdfPath(const QString& path);
