@@ -15,18 +15,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Pixels are read in slices of this size: each slice is zeroed by the vector
-// while it is still in the cache and then overwritten by read(), so growing
-// the buffer costs next to nothing beyond the read itself.
+// A stream's pixels are read in slices of this size, so its buffer grows
+// only as bytes come.
 constexpr std::size_t ReadSlice = std::size_t{1} << 18;
 
 // Reads the picture's `total` bytes straight into `pixels` and returns how
 // many arrived. A file on disk has already shown that it holds them, so their
-// memory is taken at once; from a stream the buffer grows only as bytes come.
-std::size_t ReadPixels(tovrell::TOsFile& file, std::vector<std::uint8_t>& pixels, std::size_t total,
-                       bool lengthChecked) {
+// memory is taken at once and filled by one read.
+std::size_t ReadPixels(tovrell::TOsFile& file, TPixelBuffer& pixels, std::size_t total, bool lengthChecked) {
   try {
-    if (lengthChecked) pixels.reserve(total);
+    if (lengthChecked) {
+      pixels.resize(total);
+      pixels.resize(file.read(pixels.data(), total));
+      return pixels.size();
+    }
     while (pixels.size() < total) {
       const std::size_t at = pixels.size();
       const std::size_t slice = std::min(ReadSlice, total - at);
