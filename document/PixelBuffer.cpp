@@ -36,6 +36,8 @@ void* AllocatePixelMemory(std::size_t bytes) {
 void FreePixelMemory(void* memory, std::size_t bytes) noexcept {
 #ifndef _WIN32
   if (bytes >= HugePageBytes) return std::free(memory);
+#else
+  (void)bytes;
 #endif
   ::operator delete(memory);
 }
