@@ -17,7 +17,7 @@
   its bytes adds to floor_png (target <= 1.5).
 
 Each figure is the median wall time of RUNS runs (default 15) with the least
-and greatest; CPU time (user + system) and peak memory come from getrusage.
+and greatest; CPU time (user + system) comes from getrusage.
 """
 
 import os
@@ -38,7 +38,7 @@ WINDOW = os.path.join(BUILD, "bench", "window_start")
 
 
 def run(argv, env):
-    """Wall milliseconds, CPU milliseconds and peak memory (MiB) of one run."""
+    """Wall and CPU milliseconds of one run."""
     start = time.perf_counter()
     child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
@@ -46,24 +46,23 @@ def run(argv, env):
     child.returncode = os.waitstatus_to_exitcode(status)
     if child.returncode != 0:
         sys.exit(f"{' '.join(argv)} failed with {child.returncode}")
-    return wall, (usage.ru_utime + usage.ru_stime) * 1e3, usage.ru_maxrss / 1024
+    return wall, (usage.ru_utime + usage.ru_stime) * 1e3
 
 
 class Times:
     def __init__(self):
-        self.wall, self.cpu, self.rss = [], [], []
+        self.wall, self.cpu = [], []
 
     def add(self, sample):
         self.wall.append(sample[0])
         self.cpu.append(sample[1])
-        self.rss.append(sample[2])
 
     def median(self):
         return statistics.median(self.wall)
 
     def text(self):
         return (f"{self.median():7.1f} ms ({min(self.wall):.1f}-{max(self.wall):.1f}), "
-                f"CPU {statistics.median(self.cpu):.0f} ms, {statistics.median(self.rss):.0f} MiB")
+                f"CPU {statistics.median(self.cpu):.0f} ms")
 
 
 def alternate(programs, env):

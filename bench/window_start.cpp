@@ -1,5 +1,6 @@
 // The window as the program starts it, ending once the preview is first
-// painted with the document of the command line (if one is given) in it:
+// painted with the document of the command line (if one is given, a
+// document with a picture) opened:
 // the time to that paint, measured from outside by process.py.
 
 #include "Skin.h"
@@ -19,7 +20,9 @@ class TFirstPreview : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    const bool waitsForDocument = form_.ProgramArguments.size() > 1 && !form_.Document.PictureLoaded;
+    // The document's picture is in place before the repaint that shows the
+    // opened document.
+    const bool waitsForDocument = form_.ProgramArguments.size() > 1 && form_.Document.Picture.empty();
     if (event->type() == QEvent::Paint && !waitsForDocument)
       QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return false;
