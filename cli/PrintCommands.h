@@ -13,8 +13,9 @@
 
 namespace tovrell {
 
-// In tovrell-cli this hands the command to the print helper, which runs it
-// with the printing libraries that the tool itself does not load.
+// Where processes can be replaced, tovrell-cli hands this command to the
+// print helper, which runs it with the printing libraries the tool itself
+// does not load.
 int PrintCommand(const CommandArguments& args);
 
 // The envelope as a print draws it.
