@@ -1,12 +1,15 @@
 // Reading and writing a document with a 6000 x 4000 picture, each beside the
-// least work that does the same job: one read() of the file's bytes into new
-// memory, one write() plus fsync of the same bytes. Both run in every
-// iteration, alternately first, and the ratio is printed beside them; the
-// peak memory of a read is measured in a forked process.
+// least this machine needs for the same job, measured in the same run: the
+// file's bytes into fresh memory (read() into a huge-page buffer, or a
+// populated mapping copied into one, whichever is faster), and a write() of
+// the same bytes from such a buffer plus fsync. Every iteration runs all of
+// them, in turn first, and the summary compares medians. The peak memory of
+// a read is measured in a forked process.
 //
 // The files go to $TOVRELL_BENCH_DIR, or the system's temporary folder.
 
 #include "DocumentFile.h"
+#include "Floors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,11 +37,7 @@ namespace {
 constexpr std::int32_t PictureWidth = 6000;
 constexpr std::int32_t PictureHeight = 4000;
 
-using TClock = std::chrono::steady_clock;
-
-double SecondsSince(TClock::time_point start) {
-  return std::chrono::duration<double>(TClock::now() - start).count();
-}
+using namespace tovrell::bench;
 
 struct TBenchFiles {
   fs::path Folder;
@@ -80,80 +80,65 @@ TBenchFiles& Files() {
   return files;
 }
 
-double ReadRatio = 0;
-double WriteRatio = 0;
+TTimes ReadTimes, ReadFloorHuge, ReadFloorMapped;
+TTimes WriteTimes, WriteFloor;
 double PeakRatio = 0;
 
-void Check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-void ReadPlain(const fs::path& path, std::size_t size) {
-  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  Check(fd >= 0, "open");
-  Check(read(fd, buffer.get(), size) == static_cast<ssize_t>(size), "read");
-  close(fd);
-  benchmark::DoNotOptimize(buffer.get());
-}
-
-void WritePlain(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+void WritePlain(const fs::path& path, const THugePageBuffer& bytes, std::size_t size) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   Check(fd >= 0, "open");
-  Check(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+  Check(write(fd, bytes.data(), size) == static_cast<ssize_t>(size), "write");
   Check(fsync(fd) == 0, "fsync");
   close(fd);
 }
 
-// Runs ours and the baseline once each per iteration, taking turns at going
-// first so that neither always meets the warmer cache. Reports our time per
-// iteration and returns the ratio of the totals.
-template <class Ours, class Baseline>
-double AgainstBaseline(benchmark::State& state, Ours ours, Baseline baseline) {
-  double oursTotal = 0;
-  double baselineTotal = 0;
-  bool ourTurnFirst = false;
+// Runs every job once per iteration, a different one first each time so
+// that none always meets the warmest cache, and records each one's time.
+// The benchmark's own time is the first job's.
+struct TJob {
+  std::function<void()> Run;
+  TTimes* Times;
+};
+
+void Alternate(benchmark::State& state, const std::vector<TJob>& jobs) {
+  std::size_t first = 0;
   for (auto _ : state) {
     double mine = 0;
-    for (int turn = 0; turn < 2; ++turn) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      const std::size_t job = (first + i) % jobs.size();
       const auto start = TClock::now();
-      if ((turn == 0) == ourTurnFirst) {
-        ours();
-        mine = SecondsSince(start);
-      } else {
-        baseline();
-        baselineTotal += SecondsSince(start);
-      }
+      jobs[job].Run();
+      const double ms = MillisecondsSince(start);
+      jobs[job].Times->add(ms);
+      if (job == 0) mine = ms;
     }
-    oursTotal += mine;
-    ourTurnFirst = !ourTurnFirst;
-    state.SetIterationTime(mine);
+    first = (first + 1) % jobs.size();
+    state.SetIterationTime(mine / 1e3);
   }
-  const double ratio = oursTotal / baselineTotal;
-  state.counters["baseline_ms"] = baselineTotal * 1e3 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = ratio;
-  return ratio;
 }
 
 void BM_ReadDocument(benchmark::State& state) {
   TBenchFiles& files = Files();
-  ReadRatio = AgainstBaseline(
-      state,
-      [&] {
-        TDocument doc;
-        ReadDocument(files.Document, doc);
-        benchmark::DoNotOptimize(doc.Picture.Pixels.data());
-      },
-      [&] { ReadPlain(files.Document, files.FileBytes.size()); });
+  const std::size_t size = files.FileBytes.size();
+  Alternate(state, {{[&] {
+                       TDocument doc;
+                       ReadDocument(files.Document, doc);
+                       benchmark::DoNotOptimize(doc.Picture.Pixels.data());
+                     },
+                     &ReadTimes},
+                    {[&] { ReadIntoHugePages(files.Document, size); }, &ReadFloorHuge},
+                    {[&] { MapAndCopy(files.Document, size); }, &ReadFloorMapped}});
 }
 BENCHMARK(BM_ReadDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_WriteDocument(benchmark::State& state) {
   TBenchFiles& files = Files();
-  WritePlain(files.Plain, files.FileBytes);
-  WriteRatio = AgainstBaseline(
-      state, [&] { WriteDocumentFile(files.Document, files.Doc.Blocks, files.Doc.Picture); },
-      [&] { WritePlain(files.Plain, files.FileBytes); });
+  const std::size_t size = files.FileBytes.size();
+  THugePageBuffer source(size);
+  std::memcpy(source.data(), files.FileBytes.data(), size);
+  WritePlain(files.Plain, source, size);
+  Alternate(state, {{[&] { WriteDocumentFile(files.Document, files.Doc.Blocks, files.Doc.Picture); }, &WriteTimes},
+                    {[&] { WritePlain(files.Plain, source, size); }, &WriteFloor}});
 }
 BENCHMARK(BM_WriteDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -202,8 +187,11 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf("\nDocument with a %d x %d picture (%zu bytes):\n", PictureWidth, PictureHeight,
               Files().FileBytes.size());
-  if (ReadRatio > 0) std::printf("  read  / one read()          = %.2f (target <= 1.5)\n", ReadRatio);
-  if (WriteRatio > 0) std::printf("  write / one write() + fsync = %.2f (target <= 1.5)\n", WriteRatio);
+  const bool hugeFaster = ReadFloorHuge.median() <= ReadFloorMapped.median();
+  PrintFigure("read", ReadTimes, "read() into huge pages", ReadFloorHuge, 1.5);
+  PrintFigure("read", ReadTimes, "mmap populate + copy", ReadFloorMapped, 1.5);
+  std::printf("  floor of the read: %s\n", hugeFaster ? "read() into huge pages" : "mmap populate + copy");
+  PrintFigure("write", WriteTimes, "write() + fsync", WriteFloor, 1.5);
   if (PeakRatio > 0) std::printf("  peak memory raise / picture = %.2f (target <= 1.1)\n", PeakRatio);
   return 0;
 }

@@ -1,17 +1,24 @@
 // DrawEnvelope on the preview surface with every block filled, a ten-line
 // memo and a 6000 x 4000 picture, beside the least work that produces the
-// same picture on the surface: a white fill and one stretched copy.
+// same picture on the surface: a white fill, one stretched copy and the same
+// texts drawn from layouts made beforehand. Each is repeated and the summary
+// compares medians.
 
+#include "Cp1251Text.h"
 #include "Envelope.h"
 
+#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QPen>
+#include <QTextLayout>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -63,13 +70,54 @@ void BM_DrawEnvelope(benchmark::State& state) {
   }
 }
 
-void BM_Baseline_FillAndStretch(benchmark::State& state) {
+// The texts as the envelope draws them, laid out once with their blocks'
+// fonts: all that is left of drawing them is drawing their glyphs.
+struct TLaidOutText {
+  QPointF at;
+  QPen pen;
+  QList<QGlyphRun> glyphs;
+};
+
+std::vector<TLaidOutText> LayOutTexts(const Fixture& f, QPaintDevice* device) {
+  std::vector<TLaidOutText> texts;
+  TFont font;
+  const auto add = [&](const QString& text, std::int32_t align, int top) {
+    const QFont qfont = font.toQFont();
+    QTextLayout layout(text, qfont, device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const int width = QFontMetrics(qfont, device).horizontalAdvance(text);
+    texts.push_back({QPointF(BlockTextX(align, PreviewSurfaceSize.width(), width), top), QPen(font.color()),
+                     layout.glyphRuns()});
+  };
+  for (int k = 1; k <= BlockCount; ++k) {
+    const TTextBlock& block = f.doc.Blocks[k];
+    RecordToFont(block.Font, font);
+    if (k < BlockCount) {
+      add(FromCp1251(block.Text), block.Align, block.Top);
+      continue;
+    }
+    const int lineHeight = QFontMetrics(font.toQFont(), device).height();
+    for (qsizetype i = 0; i < f.memo.size(); ++i)
+      add(f.memo[i], block.Align, block.Top + MemoTopOffset + static_cast<int>(i) * lineHeight);
+  }
+  return texts;
+}
+
+void BM_Baseline_FillStretchAndTexts(benchmark::State& state) {
   Fixture& f = TheFixture();
   const QImage picture = PictureAsImage(f.doc.Picture);
+  const std::vector<TLaidOutText> texts = LayOutTexts(f, &f.surface);
   for (auto _ : state) {
     QPainter painter(&f.surface);
     painter.fillRect(f.surface.rect(), Qt::white);
     painter.drawImage(PictureArea, picture);
+    for (const TLaidOutText& text : texts) {
+      painter.setPen(text.pen);
+      for (const QGlyphRun& run : text.glyphs) painter.drawGlyphRun(text.at, run);
+    }
   }
 }
 
@@ -123,31 +171,43 @@ BENCHMARK(BM_DrawEnvelope_Part)
     ->Args({0, 1})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime();
-BENCHMARK(BM_Baseline_FillAndStretch)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_DrawEnvelope)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_DrawEnvelope_AllTextsNew)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+// The figures that are compared: repeated, and summed up by their median
+// and their spread.
+benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* b) {
+  return b->Unit(benchmark::kMicrosecond)
+      ->MeasureProcessCPUTime()
+      ->Repetitions(9)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+      ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_Baseline_FillStretchAndTexts)->Apply([](auto* b) { Repeated(b); });
+BENCHMARK(BM_DrawEnvelope)->Apply([](auto* b) { Repeated(b); });
+BENCHMARK(BM_DrawEnvelope_AllTextsNew)->Apply([](auto* b) { Repeated(b); });
 
-// Remembers each benchmark's times per iteration (the median when the run is
-// repeated) to print the ratios at the end.
+// Remembers each benchmark's median, least and greatest time per iteration
+// to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   struct Times {
-    double real = 0, cpu = 0;
+    double real = 0, cpu = 0, minCpu = 0, maxCpu = 0;
   };
   std::map<std::string, Times> times;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Iteration && medians_.count(name)) continue;
-      if (run.run_type == Run::RT_Aggregate) medians_.insert(name);
-      times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      if (run.run_type != Run::RT_Aggregate) continue;
+      Times& t = times[run.run_name.function_name];
+      if (run.aggregate_name == "median") {
+        t.real = run.GetAdjustedRealTime();
+        t.cpu = run.GetAdjustedCPUTime();
+      } else if (run.aggregate_name == "min") {
+        t.minCpu = run.GetAdjustedCPUTime();
+      } else if (run.aggregate_name == "max") {
+        t.maxCpu = run.GetAdjustedCPUTime();
+      }
     }
   }
-
- private:
-  std::set<std::string> medians_;
 };
 
 }  // namespace
@@ -158,12 +218,14 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto base = reporter.times.find("BM_Baseline_FillAndStretch");
+  const auto base = reporter.times.find("BM_Baseline_FillStretchAndTexts");
   for (const char* name : {"BM_DrawEnvelope", "BM_DrawEnvelope_AllTextsNew"}) {
     const auto draw = reporter.times.find(name);
     if (draw == reporter.times.end() || base == reporter.times.end() || base->second.real <= 0) continue;
-    std::printf("%s / baseline: %.2f real time, %.2f CPU time (target <= 1.5)\n", name,
-                draw->second.real / base->second.real, draw->second.cpu / base->second.cpu);
+    const RatioReporter::Times &d = draw->second, &b = base->second;
+    std::printf("%s %.0f us CPU (%.0f-%.0f) / fill + blit + cached texts %.0f us CPU (%.0f-%.0f) = %.2f CPU, "
+                "%.2f real time (target <= 1.5)\n",
+                name, d.cpu, d.minCpu, d.maxCpu, b.cpu, b.minCpu, b.maxCpu, d.cpu / b.cpu, d.real / b.real);
   }
   benchmark::Shutdown();
   return 0;

@@ -86,8 +86,10 @@ void BM_Keystroke(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DrawEnvelopeAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
+// Repeated, and reported as the median (with mean and spread) of the
+// repetitions, the ratio counter included.
+BENCHMARK(BM_DrawEnvelopeAlone)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

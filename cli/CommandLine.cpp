@@ -88,4 +88,10 @@ TDocument LoadDocument(const TFileArgument& path) {
   return doc;
 }
 
+TDocumentHead LoadDocumentHead(const TFileArgument& path) {
+  if (path != StandardStream) return ReadDocumentHead(path);
+  tovrell::TOsFile in = tovrell::TOsFile::StandardStream(0);
+  return ReadDocumentHead(in);
+}
+
 }  // namespace tovrell

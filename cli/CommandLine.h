@@ -4,6 +4,7 @@
 // document is loaded from a path given on the command line.
 
 #include "Document.h"
+#include "DocumentCodec.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -53,6 +54,10 @@ void WriteDocumentOutput(const TFileArgument& path, const TDocument& doc);
 // Reads the document at `path` as the window opens one: the picture counts as
 // loaded from then on.
 TDocument LoadDocument(const TFileArgument& path);
+
+// The blocks and the picture's size of the document at `path`, checked as
+// LoadDocument checks it, without reading the pixels of a file on disk.
+TDocumentHead LoadDocumentHead(const TFileArgument& path);
 
 struct Command {
   const char* name;

@@ -7,6 +7,7 @@
 #include "DocumentPreview.h"
 #include "Envelope.h"
 #include "PictureCommand.h"
+#include "PngLevel.h"
 #include "PrintCommands.h"
 
 #include <QBuffer>
@@ -41,6 +42,7 @@ void WritePng(const QImage& image, const TFileArgument& out) {
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
+  writer.setCompression(PngCompressionLevel);
   if (!writer.write(image)) throw CannotWrite(out, writer.errorString().toStdString());
   WriteOutput(out, png);
 }
@@ -86,8 +88,9 @@ QJsonObject FontToJson(const TFontRecord& font) {
   };
 }
 
+// Prints nothing of the pixels, so reads none of them.
 int DumpCommand(const CommandArguments& args) {
-  const TDocument doc = LoadDocument(args.positionals[0]);
+  const TDocumentHead doc = LoadDocumentHead(args.positionals[0]);
   QJsonArray blocks;
   for (int k = 1; k <= BlockCount; ++k) {
     const TTextBlock& block = doc.Blocks[k];
@@ -101,8 +104,8 @@ int DumpCommand(const CommandArguments& args) {
   }
   const QJsonObject root{
       {QStringLiteral("blocks"), blocks},
-      {QStringLiteral("picture"), QJsonObject{{QStringLiteral("width"), doc.Picture.Width},
-                                              {QStringLiteral("height"), doc.Picture.Height}}},
+      {QStringLiteral("picture"), QJsonObject{{QStringLiteral("width"), doc.Width},
+                                              {QStringLiteral("height"), doc.Height}}},
   };
   const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
   std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);

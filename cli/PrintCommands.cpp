@@ -1,29 +1,15 @@
 #include "PrintCommands.h"
 
 #include "Envelope.h"
-#include "Printing.h"
+#include "PrintedPage.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
-#include <QPrinter>
 
 namespace tovrell {
 
-namespace {
-
 QImage PrintImageOf(const TDocument& doc) {
   return RenderEnvelope(doc, PrintSurfaceSize, MemoLinesFromText(doc.Blocks[BlockCount].Text));
-}
-
-}  // namespace
-
-int PrintCommand(const CommandArguments& args) {
-  const TDocument doc = LoadDocument(args.positionals[0]);
-  const QImage image = PrintImageOf(doc);
-  QPrinter printer(QPrinter::HighResolution);
-  SelectPrinter(printer, args.options.value(QStringLiteral("--printer")));
-  PrintBitmap(printer, image, 100);
-  return 0;
 }
 
 bool IsPdfPath(const QString& path) { return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive); }

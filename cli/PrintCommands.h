@@ -7,12 +7,19 @@
 
 #include "CommandLine.h"
 
+#include <QImage>
 #include <QPageSize>
 #include <QString>
 
 namespace tovrell {
 
+// Where processes can be replaced, tovrell-cli hands this command to the
+// print helper, which runs it with the printing libraries the tool itself
+// does not load.
 int PrintCommand(const CommandArguments& args);
+
+// The envelope as a print draws it.
+QImage PrintImageOf(const TDocument& doc);
 
 // `render` with an OUT ending in .pdf (any case).
 bool IsPdfPath(const QString& path);

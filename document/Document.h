@@ -2,6 +2,8 @@
 // The in-memory document: ten text blocks, the picture and the two flags.
 // The records keep the exact byte image that a .tvl file stores.
 
+#include "PixelBuffer.h"
+
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -92,7 +94,7 @@ class TBlocks {
 struct TPicture {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
-  std::vector<std::uint8_t> Pixels;
+  TPixelBuffer Pixels;
 
   bool empty() const { return Width <= 0 || Height <= 0; }
   std::size_t byteCount() const;

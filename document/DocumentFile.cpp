@@ -15,18 +15,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Pixels are read in slices of this size: each slice is zeroed by the vector
-// while it is still in the cache and then overwritten by read(), so growing
-// the buffer costs next to nothing beyond the read itself.
+// A stream's pixels are read in slices of this size, so its buffer grows
+// only as bytes come.
 constexpr std::size_t ReadSlice = std::size_t{1} << 18;
 
 // Reads the picture's `total` bytes straight into `pixels` and returns how
 // many arrived. A file on disk has already shown that it holds them, so their
-// memory is taken at once; from a stream the buffer grows only as bytes come.
-std::size_t ReadPixels(tovrell::TOsFile& file, std::vector<std::uint8_t>& pixels, std::size_t total,
-                       bool lengthChecked) {
+// memory is taken at once and filled by one read.
+std::size_t ReadPixels(tovrell::TOsFile& file, TPixelBuffer& pixels, std::size_t total, bool lengthChecked) {
   try {
-    if (lengthChecked) pixels.reserve(total);
+    if (lengthChecked) {
+      pixels.resize(total);
+      pixels.resize(file.read(pixels.data(), total));
+      return pixels.size();
+    }
     while (pixels.size() < total) {
       const std::size_t at = pixels.size();
       const std::size_t slice = std::min(ReadSlice, total - at);
@@ -50,25 +52,66 @@ TDocumentContents ReadDocumentFile(const fs::path& path) {
   return ReadDocumentFile(file);
 }
 
-TDocumentContents ReadDocumentFile(tovrell::TOsFile& file) {
-  const std::optional<std::uint64_t> length = file.diskSize();
+namespace {
 
+// Reads the head and, for a file on disk, checks its length before anything
+// else is read or allocated, so a short file never costs the memory its head
+// claims. Answers the length when the file system knows it.
+std::optional<std::uint64_t> ReadHead(tovrell::TOsFile& file, TDocumentHead& head) {
+  const std::optional<std::uint64_t> length = file.diskSize();
   tovrell::THeadBytes headBytes;
   const std::size_t headLength = file.read(headBytes.data(), headBytes.size());
-  const tovrell::TDocumentHead head = tovrell::DecodeDocumentHead(std::span(headBytes.data(), headLength));
-  // A file on disk is measured before the picture's buffer is taken, so a
-  // short file never costs the memory its head claims.
+  head = tovrell::DecodeDocumentHead(std::span(headBytes.data(), headLength));
   if (length) tovrell::CheckDocumentLength(*length, head);
+  return length;
+}
 
-  TDocumentContents contents{head.Blocks, {head.Width, head.Height, {}}};
-  std::uint64_t read =
-      PictureOffset + ReadPixels(file, contents.Picture.Pixels, head.pictureBytes(), length.has_value());
-  // Files that are not on disk are only known to be too long once read.
+// Checks the length of a stream that has given `read` bytes so far against
+// its head: only the bytes beyond what the head claims are looked at.
+void CheckStreamLength(tovrell::TOsFile& file, std::uint64_t read, const TDocumentHead& head) {
   std::uint8_t extra = 0;
   if (read == PictureOffset + head.pictureBytes()) read += file.read(&extra, 1);
   tovrell::CheckDocumentLength(read, head);
+}
+
+}  // namespace
+
+TDocumentContents ReadDocumentFile(tovrell::TOsFile& file) {
+  TDocumentHead head;
+  const std::optional<std::uint64_t> length = ReadHead(file, head);
+  TDocumentContents contents{head.Blocks, {head.Width, head.Height, {}}};
+  const std::uint64_t read =
+      PictureOffset + ReadPixels(file, contents.Picture.Pixels, head.pictureBytes(), length.has_value());
+  // Files that are not on disk are only known to be too long once read.
+  CheckStreamLength(file, read, head);
   file.close();
   return contents;
+}
+
+TDocumentHead ReadDocumentHead(const fs::path& path) {
+  tovrell::TOsFile file = tovrell::TOsFile::OpenForReading(path);
+  return ReadDocumentHead(file);
+}
+
+TDocumentHead ReadDocumentHead(tovrell::TOsFile& file) {
+  TDocumentHead head;
+  if (ReadHead(file, head)) {
+    file.close();
+    return head;
+  }
+  // A stream is read through to find its length, a slice at a time.
+  std::vector<std::uint8_t> slice(ReadSlice);
+  std::uint64_t read = PictureOffset;
+  for (std::uint64_t left = head.pictureBytes(); left > 0;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, slice.size()));
+    const std::size_t got = file.read(slice.data(), want);
+    read += got;
+    left -= got;
+    if (got != want) break;
+  }
+  CheckStreamLength(file, read, head);
+  file.close();
+  return head;
 }
 
 void ReadDocument(const fs::path& path, TDocument& doc) {

@@ -17,6 +17,11 @@ TDocumentContents ReadDocumentFile(const std::filesystem::path& path);
 // The same from a file that is already open (standard input, say), read to its end.
 TDocumentContents ReadDocumentFile(tovrell::TOsFile& file);
 
+// The blocks and the picture's size, with every check ReadDocumentFile
+// makes, but without the pixels: a file on disk is not read past its head.
+TDocumentHead ReadDocumentHead(const std::filesystem::path& path);
+TDocumentHead ReadDocumentHead(tovrell::TOsFile& file);
+
 // Reads `path` into doc.Blocks and doc.Picture, or throws and leaves `doc`
 // exactly as it was.
 void ReadDocument(const std::filesystem::path& path, TDocument& doc);

@@ -349,6 +349,12 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
   for (int k = 1; k <= BlockCount; ++k) {
     const TTextBlock& block = doc.Blocks[k];
     RecordToFont(block.Font, surfaceFont);
+    // Resolving a face costs more than anything else a block does; a block
+    // with nothing to draw needs none (the surface font still carries over).
+    const bool blank = k < BlockCount ? block.Text.Length == 0
+                                      : std::all_of(memoLines.begin(), memoLines.end(),
+                                                    [](const QString& line) { return line.isEmpty(); });
+    if (blank) continue;
     const BlockFonts::Entry& blockFont = Fonts().apply(painter, surfaceFont);
     painter.setPen(surfaceFont.color());
     const QFontMetrics& metrics = blockFont.metrics;

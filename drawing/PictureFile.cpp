@@ -2,6 +2,7 @@
 
 #include "OsFile.h"
 #include "OsPath.h"
+#include "PixelBuffer.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -14,10 +15,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace tovrell {
 
@@ -35,42 +32,21 @@ constexpr std::uint64_t MaxFileBytes = 2 * MaxPictureBytes;
 // a large photo is still shown, a picture at the size limit is not.
 constexpr std::int64_t MaxPreviewPixels = std::int64_t{64} * 1024 * 1024;
 
-// Asks for huge pages under [data, data + size) where the system offers them:
-// touching a large picture's memory a 4 KiB page at a time can cost more than
-// decoding it.
-void adviseHugePages(void* data, std::size_t size) {
-#ifdef __linux__
-  constexpr std::uintptr_t page = 4096;
-  const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
-
 // Memory a plugin decodes into, fresh for each picture.
-struct TFreeDeleter {
-  void operator()(uchar* p) const { std::free(p); }
-};
-using TImageMemory = std::unique_ptr<uchar, TFreeDeleter>;
+using TImageMemory = TPixelBuffer;
 
 // An image of the size and format the plugin is about to decode, on memory of
 // our own, so the plugin fills it instead of allocating its own; a null image
 // where that cannot be arranged, and the plugin allocates as it always does.
 QImage preparedImage(QSize size, QImage::Format format, TImageMemory& memory) {
-  constexpr std::size_t hugePage = std::size_t{2} << 20;
   if (!size.isValid() || format == QImage::Format_Invalid) return {};
   const QImage probe(1, 1, format);
   if (probe.isNull() || probe.depth() < 8) return {};
   const qsizetype bytesPerLine = ((qsizetype{size.width()} * probe.depth() / 8) + 3) & ~qsizetype{3};
   const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * size.height();
-  if (bytes < hugePage) return {};
-  memory.reset(static_cast<uchar*>(std::aligned_alloc(hugePage, (bytes + hugePage - 1) & ~(hugePage - 1))));
-  if (!memory) return {};
-  adviseHugePages(memory.get(), bytes);
-  QImage image(memory.get(), size.width(), size.height(), bytesPerLine, format);
+  if (bytes < HugePageBytes) return {};
+  memory.resize(bytes);
+  QImage image(memory.data(), size.width(), size.height(), bytesPerLine, format);
   if (probe.colorCount() > 0) image.setColorTable(probe.colorTable());
   return image;
 }
@@ -230,8 +206,6 @@ TPicture pictureFromImage(QImage image) {
   TPicture picture;
   picture.Width = image.width();
   picture.Height = image.height();
-  picture.Pixels.reserve(picture.byteCount());
-  adviseHugePages(picture.Pixels.data(), picture.byteCount());
   picture.Pixels.resize(picture.byteCount());
   std::uint8_t* out = picture.Pixels.data();
   const int width = image.width();

@@ -228,6 +228,30 @@ TEST_F(Cli, SetGivesTheDocumentAPictureOfAnyFormatOrNone) {
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(bytes().size(), 5408);
   EXPECT_EQ(bytes().left(5400), before.left(5400));
+// Loading the printing libraries would cost every command more than its own
+// work; only printing may load them, and printing still works.
+TEST_F(Cli, OnlyPrintingLoadsThePrintingLibraries) {
+  const QString doc = writeFilledDocument();
+  const QList<QStringList> commands{{"new", path("new.tvl")},
+                                    {"dump", doc},
+                                    {"render", doc, path("out.png")},
+                                    {"render", doc, path("out.pdf")},
+                                    {"thumbnail", doc, path("thumb.png"), "64"}};
+  for (const QStringList& command : commands) {
+    SCOPED_TRACE(command.join(' ').toStdString());
+    // Read by the loader at a program's start only: the test process is not affected.
+    qputenv("LD_DEBUG", "libs");
+    const CliRun run = RunCli(command);
+    qunsetenv("LD_DEBUG");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // The loader names every library it looks for, then "calling init".
+    ASSERT_TRUE(run.err.contains("calling init")) << "the loader reported nothing";
+    EXPECT_FALSE(run.err.contains("libQt6PrintSupport"));
+    EXPECT_FALSE(run.err.contains("libcups"));
+  }
+  const CliRun print = RunCli({"print", doc, "--printer", "no such printer"});
+  EXPECT_EQ(print.exitCode, 1);
+  EXPECT_TRUE(print.err.contains("tovrell-cli: Printer selected is not valid\n")) << print.err.toStdString();
 }
 
 TEST_F(Cli, RenderDrawsWhatTheEngineDraws) {
@@ -399,13 +423,15 @@ TEST_F(Cli, RunningOutOfMemoryIsReportedAsSuch) {
   ASSERT_TRUE(big.resize(qint64{PictureOffset} + qint64{3} * side * side));  // sparse
   big.close();
 
-  const CliRun run = RunCli({"dump", path("big.tvl")}, [] {
+  // Rendering needs the pixels (dump would read the head only).
+  const CliRun run = RunCli({"render", path("big.tvl"), path("big.png")}, [] {
     const rlimit memory{rlim_t{1} << 30, rlim_t{1} << 30};
     setrlimit(RLIMIT_AS, &memory);
   });
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains("tovrell-cli: Out of memory\n")) << run.err.toStdString();
   EXPECT_TRUE(run.out.isEmpty());
+  EXPECT_FALSE(QFile::exists(path("big.png")));
 }
 
 }  // namespace

@@ -242,6 +242,13 @@ TEST(DocumentFile, ReaderRefusesBadFilesAndLeavesTheDocumentAlone) {
       EXPECT_STREQ(e.what(), file.Error);
     }
     ASSERT_EQ(Snapshot(doc), before);
+    // Reading only the head checks the file as much as reading all of it.
+    try {
+      ReadDocumentHead(path);
+      ADD_FAILURE() << "head read without error";
+    } catch (const EInOutError& e) {
+      EXPECT_STREQ(e.what(), file.Error);
+    }
     // The same bytes in memory meet the same check.
     try {
       tovrell::DecodeDocument(file.Bytes);
@@ -289,11 +296,12 @@ TEST(DocumentFile, ReaderChecksAStreamAsItReads) {
   for (const auto& file : badFiles)
     if (std::string_view(file.Name) != "cut") cases.push_back({&file.Bytes, file.Error});
   for (const TCase& c : cases) {
-    std::thread writer([&] {
+    const auto feed = [&] {
       const int fd = open(fifo.c_str(), O_WRONLY);
       [[maybe_unused]] const auto written = write(fd, c.Bytes->data(), c.Bytes->size());
       close(fd);
-    });
+    };
+    std::thread writer(feed);
     try {
       const TDocumentContents contents = ReadDocumentFile(fifo);
       EXPECT_EQ(c.Error, nullptr);
@@ -303,7 +311,36 @@ TEST(DocumentFile, ReaderChecksAStreamAsItReads) {
       EXPECT_STREQ(e.what(), c.Error);
     }
     writer.join();
+
+    std::thread headWriter(feed);
+    try {
+      const TDocumentHead head = ReadDocumentHead(fifo);
+      EXPECT_EQ(c.Error, nullptr);
+      EXPECT_EQ(head.Width, 2);
+    } catch (const EInOutError& e) {
+      ASSERT_NE(c.Error, nullptr) << e.what();
+      EXPECT_STREQ(e.what(), c.Error);
+    }
+    headWriter.join();
   }
+}
+
+// What is known without the pixels comes without reading them: the file's
+// position (shared with a duplicate of its handle) stays at the pixels.
+TEST(DocumentFile, HeadIsReadWithoutThePixels) {
+  TTempDir dir;
+  const auto path = dir / "big.tvl";
+  TBytes bytes = WithDimensions(300, 200, 3 * 300 * 200);
+  WriteBytes(path, bytes);
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  TOsFile file = TOsFile::Adopt(dup(fd), path);
+  const TDocumentHead head = ReadDocumentHead(file);
+  EXPECT_EQ(head.Width, 300);
+  EXPECT_EQ(head.Height, 200);
+  EXPECT_EQ(head.Blocks[1].Top, DecodeDocument(bytes).Blocks[1].Top);
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(PictureOffset));
+  close(fd);
 }
 
 }  // namespace

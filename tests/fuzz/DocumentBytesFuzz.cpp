@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const tovrell::THeadBytes head = tovrell::EncodeDocumentHead(contents.Blocks, contents.Picture);
-  const std::vector<std::uint8_t>& pixels = contents.Picture.Pixels;
+  const auto& pixels = contents.Picture.Pixels;
   if (head.size() + pixels.size() != size || std::memcmp(head.data(), data, head.size()) != 0 ||
       (!pixels.empty() && std::memcmp(pixels.data(), data + head.size(), pixels.size()) != 0))
     std::abort();

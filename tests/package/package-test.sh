@@ -50,7 +50,7 @@ for file in /usr/bin/tovrell /usr/bin/tovrell-cli $share/applications/tovrell.de
   $share/thumbnailers/tovrell.thumbnailer $share/icons/hicolor/scalable/apps/tovrell.svg \
   $share/icons/hicolor/scalable/mimetypes/application-x-tovrell-document.svg \
   $share/doc/tovrell/copyright $share/doc/tovrell/changelog.gz $share/man/man1/tovrell.1.gz \
-  $share/man/man1/tovrell-cli.1.gz; do
+  $share/man/man1/tovrell-cli.1.gz /usr/libexec/tovrell/tovrell-cli-print; do
   grep -qxF "$file" "$work/contents" || fail "the package lacks $file"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -95,6 +95,10 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$d
 
 [ "$(/usr/bin/tovrell --version)" = "Tovrell $version" ] || fail "tovrell --version: $(/usr/bin/tovrell --version)"
 [ "$(/usr/bin/tovrell-cli --version)" = "tovrell-cli $version" ] || fail "tovrell-cli --version"
+# The tool prints through its helper, found where the package puts it.
+/usr/bin/tovrell-cli new "$work/print.tvl" || fail "tovrell-cli new"
+printed=$(/usr/bin/tovrell-cli print "$work/print.tvl" --printer "no such printer" 2>&1) && fail "printed to no printer"
+[[ $printed == *"tovrell-cli: Printer selected is not valid"* ]] || fail "tovrell-cli print: $printed"
 
 # A desktop user who has never started the program: only the system's files
 # speak. (Started, the program registers the type for its user as well.)

@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Whole-process figures, each beside its floor, the two programs taking turns.
+
+  bench/process.py BUILD_DIR [RUNS]
+
+- tovrell-cli render of an empty document to PNG, against floor_png: a
+  minimal Qt Gui program that starts, fills the same image and writes the
+  PNG at the same level (target <= 1.3);
+- the same with a 6000 x 4000 picture, against floor_png that also reads the
+  document's bytes the fastest way (target <= 1.5);
+- dump of that document, beside dump of the empty one (it reads the head only);
+- the window from its start to its first painted preview, against
+  floor_window: a minimal Qt Widgets program showing a 597 x 1100 paint box
+  (target <= 1.3), on the same X server (an Xvfb of its own when DISPLAY is
+  not set);
+- what opening the big document adds to that start, against what reading
+  its bytes adds to floor_png (target <= 1.5).
+
+Each figure is the median wall time of RUNS runs (default 15) with the least
+and greatest; CPU time (user + system) comes from getrusage.
+"""
+
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+CLI = os.path.join(BUILD, "cli", "tovrell-cli")
+FLOOR_PNG = os.path.join(BUILD, "bench", "floor_png")
+FLOOR_WINDOW = os.path.join(BUILD, "bench", "floor_window")
+WINDOW = os.path.join(BUILD, "bench", "window_start")
+
+
+def run(argv, env):
+    """Wall and CPU milliseconds of one run."""
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = (time.perf_counter() - start) * 1e3
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit(f"{' '.join(argv)} failed with {child.returncode}")
+    return wall, (usage.ru_utime + usage.ru_stime) * 1e3
+
+
+class Times:
+    def __init__(self):
+        self.wall, self.cpu = [], []
+
+    def add(self, sample):
+        self.wall.append(sample[0])
+        self.cpu.append(sample[1])
+
+    def median(self):
+        return statistics.median(self.wall)
+
+    def text(self):
+        return (f"{self.median():7.1f} ms ({min(self.wall):.1f}-{max(self.wall):.1f}), "
+                f"CPU {statistics.median(self.cpu):.0f} ms")
+
+
+def alternate(programs, env):
+    """Runs each program RUNS times, each round starting with another one."""
+    times = [Times() for _ in programs]
+    for argv in programs:  # once each to warm the caches
+        run(argv, env)
+    for round_ in range(RUNS):
+        for i in range(len(programs)):
+            which = (round_ + i) % len(programs)
+            times[which].add(run(programs[which], env))
+    return times
+
+
+def figure(name, ours, floor, target):
+    ratio = ours.median() / floor.median()
+    print(f"{name}\n  ours  {ours.text()}\n  floor {floor.text()}\n  ratio {ratio:.2f} (target <= {target})")
+
+
+def start_x_server(env):
+    if env.get("DISPLAY"):
+        return None
+    for number in range(90, 120):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            break
+    server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            break
+        time.sleep(0.05)
+    env["DISPLAY"] = f":{number}"
+    return server
+
+
+def main():
+    folder = tempfile.mkdtemp(prefix="tovrell-process-", dir=os.environ.get("TOVRELL_BENCH_DIR"))
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    try:
+        empty = os.path.join(folder, "empty.tvl")
+        big = os.path.join(folder, "big.tvl")
+        out = os.path.join(folder, "out.png")
+        run([CLI, "new", empty], env)
+        with open(empty, "rb") as f:
+            head = bytearray(f.read())
+        head[5400:5408] = (6000).to_bytes(4, "little") + (4000).to_bytes(4, "little")
+        with open(big, "wb") as f:
+            f.write(head)
+            f.write(os.urandom(6000 * 4000 * 3))
+
+        print(f"{RUNS} runs each, alternating; median (least-greatest)\n")
+        ours, floor = alternate([[CLI, "render", empty, out], [FLOOR_PNG, out]], env)
+        figure("render of an empty document to PNG / minimal Qt Gui program", ours, floor, 1.3)
+        ours_big, floor_big = alternate([[CLI, "render", big, out], [FLOOR_PNG, out, big]], env)
+        figure("render of the 6000 x 4000 document / the same plus the floor read", ours_big, floor_big, 1.5)
+        dump_empty, dump_big = alternate([[CLI, "dump", empty], [CLI, "dump", big]], env)
+        figure("dump of the 6000 x 4000 document / dump of an empty one", dump_big, dump_empty, 1.1)
+        floor_read = floor_big.median() - floor.median()
+
+        if not os.path.exists(WINDOW) or not shutil.which("Xvfb") and not os.environ.get("DISPLAY"):
+            print("\n(the window's figures need window_start and an X server)")
+            return
+        xenv = dict(os.environ)
+        xenv.pop("QT_QPA_PLATFORM", None)
+        server = start_x_server(xenv)
+        try:
+            window, window_floor = alternate([[WINDOW], [FLOOR_WINDOW]], xenv)
+            figure("\nwindow: start to first painted preview / minimal Qt Widgets program", window, window_floor,
+                   1.3)
+            window_big, window_again = alternate([[WINDOW, big], [WINDOW]], xenv)
+            added = window_big.median() - window_again.median()
+            print(f"\nopening the 6000 x 4000 document at start adds {added:.1f} ms "
+                  f"({window_big.text()} against {window_again.text()})")
+            print(f"  floor read (what reading the bytes adds to floor_png) {floor_read:.1f} ms")
+            print(f"  ratio {added / floor_read:.2f} (target <= 1.5)")
+        finally:
+            if server:
+                server.send_signal(signal.SIGTERM)
+                server.wait()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
