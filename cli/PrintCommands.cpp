@@ -7,6 +7,8 @@
 #include <QPageLayout>
 #include <QPrinter>
 
+#include <cmath>
+
 namespace tovrell {
 
 namespace {
@@ -17,12 +19,34 @@ QImage PrintImageOf(const TDocument& doc) {
 
 }  // namespace
 
+TPagePlacement PlacementOf(const CommandArguments& args) {
+  TPagePlacement placement;
+  const QString scale = args.options.value(QStringLiteral("--scale"), QStringLiteral("fit"));
+  if (scale == QLatin1String("actual"))
+    placement.Scale = TPrintScale::Actual;
+  else if (scale != QLatin1String("fit"))
+    throw UsageError("--scale must be fit or actual, not " + scale.toStdString());
+  if (args.options.contains(QStringLiteral("--offset"))) {
+    const QString offset = args.options.value(QStringLiteral("--offset"));
+    const QStringList parts = offset.split(QLatin1Char(','));
+    bool xOk = false, yOk = false;
+    const double x = parts.size() == 2 ? parts[0].trimmed().toDouble(&xOk) : 0;
+    const double y = parts.size() == 2 ? parts[1].trimmed().toDouble(&yOk) : 0;
+    // A sheet is far smaller than a metre; anything beyond is a typing slip.
+    if (!xOk || !yOk || std::abs(x) > 1000 || std::abs(y) > 1000)
+      throw UsageError("--offset must be X,Y in millimetres (for example 2.5,-1), not " + offset.toStdString());
+    placement.OffsetMm = QPointF(x, y);
+  }
+  return placement;
+}
+
 int PrintCommand(const CommandArguments& args) {
+  const TPagePlacement placement = PlacementOf(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
   const QImage image = PrintImageOf(doc);
   QPrinter printer(QPrinter::HighResolution);
   SelectPrinter(printer, args.options.value(QStringLiteral("--printer")));
-  PrintBitmap(printer, image, 100);
+  PrintBitmap(printer, image, 100, placement);
   return 0;
 }
 
@@ -41,13 +65,14 @@ int RenderPdfCommand(const CommandArguments& args) {
   if (args.options.contains(QStringLiteral("--surface")))
     throw UsageError("--surface applies to PNG images; a PDF shows the printed page");
   const QPageSize page = PageSizeNamed(args.options.value(QStringLiteral("--page"), QStringLiteral("A4")));
+  const TPagePlacement placement = PlacementOf(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
   const QImage image = PrintImageOf(doc);
 
   // As fine as a high-resolution print of the same page.
   constexpr int dotsPerInch = 1200;
   WriteOutput(args.positionals[1], PagePdf(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
-                                           dotsPerInch, image, 100));
+                                           dotsPerInch, image, 100, placement));
   return 0;
 }
 
