@@ -104,22 +104,7 @@ TEST(PageImage, IsThePagePagePdfPrints) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(PagePdf(c.layout, 1200, image, 100, c.placement));
     file.close();
-    const QImage printed = RasterizePdf(pdf, dpi);
-    const QImage preview = PageImage(c.layout, dpi, image, 100, c.placement);
-    // pdftoppm rounds the sheet's size up, the preview to the nearest pixel.
-    EXPECT_NEAR(preview.width(), printed.width(), 1);
-    EXPECT_NEAR(preview.height(), printed.height(), 1);
-    for (const auto test : {IsBlack, IsRed}) {
-      const QRect inPreview = BoundingBox(preview, test), inPrint = BoundingBox(printed, test);
-      ASSERT_FALSE(inPrint.isEmpty());
-      // The placement is worked out at each resolution, and pdftoppm smooths
-      // what the preview copies pixel for pixel: two pixels apart at most.
-      constexpr int tolerance = 2;
-      EXPECT_NEAR(inPreview.left(), inPrint.left(), tolerance);
-      EXPECT_NEAR(inPreview.top(), inPrint.top(), tolerance);
-      EXPECT_NEAR(inPreview.right(), inPrint.right(), tolerance);
-      EXPECT_NEAR(inPreview.bottom(), inPrint.bottom(), tolerance);
-    }
+    ExpectSamePage(PageImage(c.layout, dpi, image, 100, c.placement), RasterizePdf(pdf, dpi));
   }
 }
 
