@@ -18,9 +18,6 @@ namespace tovrell {
 
 namespace {
 
-// Far more than any printer's feed is off, and far less than a sheet.
-constexpr double LargestOffsetMm = 100;
-
 QDoubleSpinBox* MakeOffsetBox(const char* name, QWidget* parent) {
   auto* box = new QDoubleSpinBox(parent);
   box->setObjectName(QString::fromLatin1(name));

@@ -15,9 +15,6 @@ QSettings UserSettings() { return QSettings(QStringLiteral("Tovrell"), QStringLi
 
 const QString Group = QStringLiteral("print");
 
-// An offset beyond this is not a printer's feed but a damaged file.
-constexpr double LargestOffsetMm = 1000;
-
 double OffsetFrom(const QSettings& settings, const QString& key) {
   bool ok = false;
   const double value = settings.value(key).toDouble(&ok);

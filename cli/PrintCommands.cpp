@@ -32,9 +32,9 @@ TPagePlacement PlacementOf(const CommandArguments& args) {
     bool xOk = false, yOk = false;
     const double x = parts.size() == 2 ? parts[0].trimmed().toDouble(&xOk) : 0;
     const double y = parts.size() == 2 ? parts[1].trimmed().toDouble(&yOk) : 0;
-    // A sheet is far smaller than a metre; anything beyond is a typing slip.
-    if (!xOk || !yOk || std::abs(x) > 1000 || std::abs(y) > 1000)
-      throw UsageError("--offset must be X,Y in millimetres (for example 2.5,-1), not " + offset.toStdString());
+    if (!xOk || !yOk || std::abs(x) > LargestOffsetMm || std::abs(y) > LargestOffsetMm)
+      throw UsageError("--offset must be X,Y in millimetres up to 100 either way (for example 2.5,-1), not " +
+                       offset.toStdString());
     placement.OffsetMm = QPointF(x, y);
   }
   return placement;

@@ -51,6 +51,9 @@ struct TPagePlacement {
 };
 
 inline constexpr int ActualSizePixelsPerInch = 96;
+// Far more than any printer's feed is off, and less than a sheet: a larger
+// offset is a slip of the keyboard or a damaged setting.
+inline constexpr double LargestOffsetMm = 100;
 
 // The rectangle the bitmap takes on a printable area of `printable` device
 // pixels at `resolution` dots per inch, relative to the area's top left

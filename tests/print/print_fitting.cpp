@@ -286,6 +286,7 @@ TEST(RenderPdf, RefusesAPlacementThatIsNoneAndLeavesNoFile) {
       {{QStringLiteral("--offset"), QStringLiteral("3")}, 2, "--offset must be X,Y in millimetres"},
       {{QStringLiteral("--offset"), QStringLiteral("3,x")}, 2, "--offset must be X,Y in millimetres"},
       {{QStringLiteral("--offset"), QStringLiteral("1,2,3")}, 2, "--offset must be X,Y in millimetres"},
+      {{QStringLiteral("--offset"), QStringLiteral("0,-150")}, 2, "--offset must be X,Y in millimetres"},
       // Letter is 279 mm high: the 291 mm envelope does not fit.
       {{QStringLiteral("--page"), QStringLiteral("Letter"), QStringLiteral("--scale"), QStringLiteral("actual")},
        1,
