@@ -2,6 +2,8 @@
 
 #include "Envelope.h"
 #include "ModalDialog.h"
+#include "PageSetupDialog.h"
+#include "PrintPreviewDialog.h"
 #include "PrintSetupDialog.h"
 #include "Printing.h"
 
@@ -19,6 +21,17 @@ void ShowMessage(QWidget* parent, const QString& text) {
   tovrell::ExecModal(box);
 }
 
+// False, after saying so, when no printer is installed; throws EPrinter when
+// printers are, but none is the default.
+bool PrintersReady(QWidget* parent) {
+  if (!HasPrinters()) {
+    ShowMessage(parent, QString::fromLatin1(NoPrintersText));
+    return false;
+  }
+  DefaultPrinterName();
+  return true;
+}
+
 }  // namespace
 
 void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& memoLines,
@@ -26,13 +39,26 @@ void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& mem
   // Complete before any dialog shows, so nothing the user does meanwhile
   // changes what is printed.
   const QImage image = RenderEnvelope(doc, PrintSurfaceSize, memoLines);
-  if (!HasPrinters()) {
-    ShowMessage(parent, QString::fromLatin1(NoPrintersText));
-    return;
-  }
-  DefaultPrinterName();  // printers, but none the default: fails before the dialog
+  if (!PrintersReady(parent)) return;
   if (!dialog.Execute()) return;
-  PrintBitmap(dialog.printer(), image, 100);
+  PrintBitmap(dialog.printer(), image, 100, dialog.placement());
+}
+
+void ShowPageSetup(QWidget* window) {
+  TPageSetupDialog dialog(PrintSetupDialogOf(window), window);
+  dialog.Execute();
+}
+
+void ShowPrintPreview(QWidget* window, const TDocument& doc, const QStringList& memoLines) {
+  const QImage image = RenderEnvelope(doc, PrintSurfaceSize, memoLines);
+  if (!PrintersReady(window)) return;
+  TPrintSetupDialog& setup = PrintSetupDialogOf(window);
+  setup.UsePrinter();
+  const QPageLayout layout = setup.printer().pageLayout();
+  const QImage page = PageImage(layout, TPrintPreviewDialog::PreviewResolution, image, 100, setup.placement());
+  const QString description = QStringLiteral("%1, %2").arg(setup.printer().printerName(), layout.pageSize().name());
+  TPrintPreviewDialog dialog(page, description, window);
+  tovrell::ExecModal(dialog);
 }
 
 TPrintSetupDialog& PrintSetupDialogOf(QWidget* window) {

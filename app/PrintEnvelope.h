@@ -1,6 +1,7 @@
 #pragma once
 // The print command: the envelope on its print image, the print-setup
-// dialog, and the page when the dialog is confirmed.
+// dialog, and the page when the dialog is confirmed; and beside it, the page
+// setup and the print preview of the window menu.
 
 #include "Document.h"
 
@@ -13,7 +14,7 @@ namespace tovrell {
 class TPrintSetupDialog;
 
 // Draws the print image, then shows `dialog` and prints the image at 100 %
-// on the printer confirmed there. With no printer installed it shows the
+// on the printer confirmed there, placed as the page setup says. With no printer installed it shows the
 // message NoPrintersText instead, in a plain box named "MessageBox", and
 // prints nothing. Throws EPrinter (no default printer, a printer that cannot
 // be used) for the window's guard.
@@ -26,5 +27,14 @@ void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& mem
 
 // The window's print-setup dialog (created on first use).
 TPrintSetupDialog& PrintSetupDialogOf(QWidget* window);
+
+// The page setup, dialog "PageSetupDialog", on the window's print setup.
+void ShowPageSetup(QWidget* window);
+
+// The page the print command would make now on the window's current printer,
+// in the dialog "PrintPreviewDialog"; without printers, the same message or
+// error as the print command. Throws EPrinter for a placement the page does
+// not take.
+void ShowPrintPreview(QWidget* window, const TDocument& doc, const QStringList& memoLines);
 
 }  // namespace tovrell

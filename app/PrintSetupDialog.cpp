@@ -1,6 +1,7 @@
 #include "PrintSetupDialog.h"
 
 #include "ModalDialog.h"
+#include "PrintSettings.h"
 #include "Printing.h"
 
 #include <QDialogButtonBox>
@@ -48,23 +49,57 @@ TPrintSetupDialog::TPrintSetupDialog(QWidget* parent)
   connect(properties_, &QPushButton::clicked, this, &TPrintSetupDialog::ShowProperties);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+  placement_ = LoadPrintSetup().Placement;
 }
 
 TPrintSetupDialog::~TPrintSetupDialog() = default;
 
-bool TPrintSetupDialog::Execute() {
-  // The first use starts on the system's default printer; so does a use after
-  // the current printer went away.
-  if (!printerSet_ || printer_->outputFormat() != QPrinter::NativeFormat ||
-      QPrinterInfo::printerInfo(printer_->printerName()).isNull()) {
+void TPrintSetupDialog::UsePrinter() {
+  if (printerSet_ && printer_->outputFormat() == QPrinter::NativeFormat &&
+      !QPrinterInfo::printerInfo(printer_->printerName()).isNull())
+    return;
+  // The printer of an earlier run while it is installed, with the paper
+  // chosen then; else the system's default printer with its own paper.
+  const TStoredPrintSetup stored = LoadPrintSetup();
+  paperChosen_ = false;
+  if (!stored.PrinterName.isEmpty() && !QPrinterInfo::printerInfo(stored.PrinterName).isNull()) {
+    SelectPrinter(*printer_, stored.PrinterName);
+    if (stored.Page) {
+      printer_->setPageSize(stored.Page->pageSize());
+      printer_->setPageOrientation(stored.Page->orientation());
+      QPageLayout layout = printer_->pageLayout();
+      layout.setMargins(layout.minimumMargins());
+      printer_->setPageLayout(layout);
+      paperChosen_ = true;
+    }
+  } else {
     SelectPrinter(*printer_, QString());
-    printerSet_ = true;
   }
+  printerSet_ = true;
+}
 
+void TPrintSetupDialog::Remember() const {
+  // A printer this run has not used yet stays as stored.
+  TStoredPrintSetup setup = LoadPrintSetup();
+  if (printerSet_) {
+    setup.PrinterName = printer_->printerName();
+    setup.Page.reset();
+    if (paperChosen_) setup.Page = printer_->pageLayout();
+  }
+  setup.Placement = placement_;
+  StorePrintSetup(setup);
+}
+
+bool TPrintSetupDialog::Execute() {
+  UsePrinter();
   const Settings before = Save();
   FillPrinterList();
   const bool confirmed = tovrell::ExecModal(*this) == QDialog::Accepted;
-  if (!confirmed) Restore(before);
+  if (confirmed)
+    Remember();
+  else
+    Restore(before);
   return confirmed;
 }
 
@@ -77,6 +112,7 @@ TPrintSetupDialog::Settings TPrintSetupDialog::Save() const {
   settings.CopyCount = printer_->copyCount();
   settings.Collate = printer_->collateCopies();
   settings.PaperSource = printer_->paperSource();
+  settings.PaperChosen = paperChosen_;
   return settings;
 }
 
@@ -88,6 +124,7 @@ void TPrintSetupDialog::Restore(const Settings& settings) {
   printer_->setCopyCount(settings.CopyCount);
   printer_->setCollateCopies(settings.Collate);
   printer_->setPaperSource(settings.PaperSource);
+  paperChosen_ = settings.PaperChosen;
 }
 
 void TPrintSetupDialog::FillPrinterList() {
@@ -102,6 +139,7 @@ void TPrintSetupDialog::ChoosePrinter(int row) {
   if (row < 0) return;
   printer_->setPrinterName(list_->item(row)->text());
   UsePrintersPaper(*printer_);
+  paperChosen_ = false;
 }
 
 void TPrintSetupDialog::ShowProperties() {
@@ -113,7 +151,7 @@ void TPrintSetupDialog::ShowProperties() {
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
   }
-  tovrell::ExecModal(properties);
+  if (tovrell::ExecModal(properties) == QDialog::Accepted) paperChosen_ = true;
 }
 
 }  // namespace tovrell

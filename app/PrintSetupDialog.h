@@ -2,7 +2,10 @@
 // The small print-setup dialog, component bsSkinSmallPrintDialog1 of the
 // window: the list of printers, the chosen printer's properties, OK and
 // Cancel. It owns the current printer, which lives as long as the window and
-// keeps the choice made here from one print command to the next.
+// keeps the choice made here from one print command to the next, and the
+// envelope's placement on the page; both are remembered between runs.
+
+#include "Printing.h"
 
 #include <QDialog>
 #include <QPageLayout>
@@ -22,8 +25,21 @@ class TPrintSetupDialog : public QDialog {
   explicit TPrintSetupDialog(QWidget* parent = nullptr);
   ~TPrintSetupDialog() override;
 
-  // The current printer: the system's default until a printer is chosen here.
+  // The current printer: the one remembered from an earlier run, else the
+  // system's default, until a printer is chosen here.
   QPrinter& printer() { return *printer_; }
+
+  // Sets up the current printer on first use, and again when it went away.
+  // Throws EPrinter when there is no printer to fall back on.
+  void UsePrinter();
+
+  // The envelope's placement on the page, as the page setup leaves it.
+  const TPagePlacement& placement() const { return placement_; }
+  void setPlacement(const TPagePlacement& placement) { placement_ = placement; }
+
+  // Keeps the printer, the paper and orientation chosen in its properties and
+  // the placement for the next run.
+  void Remember() const;
 
   // Shows the dialog; true when it was confirmed. A printer chosen in the list
   // becomes current at once; cancelling puts back the printer that was
@@ -40,6 +56,7 @@ class TPrintSetupDialog : public QDialog {
     int CopyCount = 1;
     bool Collate = true;
     QPrinter::PaperSource PaperSource = QPrinter::Auto;
+    bool PaperChosen = false;
   };
   Settings Save() const;
   void Restore(const Settings& settings);
@@ -49,6 +66,9 @@ class TPrintSetupDialog : public QDialog {
 
   std::unique_ptr<QPrinter> printer_;
   bool printerSet_ = false;
+  // The paper was chosen in the properties rather than the printer's own.
+  bool paperChosen_ = false;
+  TPagePlacement placement_;
   QListWidget* list_ = nullptr;
   QPushButton* properties_ = nullptr;
   QPushButton* ok_ = nullptr;

@@ -25,7 +25,7 @@ TSkinCaptionBar::TSkinCaptionBar(QWidget* window, QWidget* client)
   restoreAction_ = menu_->addAction(QStringLiteral("Restore"), this, &TSkinCaptionBar::restore);
   minimiseAction_ = menu_->addAction(QStringLiteral("Minimise"), this, &TSkinCaptionBar::minimise);
   rollUpAction_ = menu_->addAction(QStringLiteral("Roll up"), this, [this] { setRolledUp(true); });
-  menu_->addSeparator();
+  closeSeparator_ = menu_->addSeparator();
   // The key is only named here: the window's own shortcut below does the closing.
   closeAction_ = menu_->addAction(QStringLiteral("Close\tAlt+F4"), window_, &QWidget::close);
   connect(menu_, &QMenu::aboutToShow, this, &TSkinCaptionBar::updateMenu);
@@ -68,6 +68,16 @@ QToolButton* TSkinCaptionBar::makeButton(const char* name, const QString& glyph,
   button->setFixedSize(20, 20);
   button->setToolTip(tip);
   return button;
+}
+
+QAction* TSkinCaptionBar::addCommand(const QString& text, const char* name) {
+  // The window's commands make a group of their own between the frame's.
+  if (!hasCommands_) menu_->insertSeparator(closeSeparator_);
+  hasCommands_ = true;
+  auto* action = new QAction(text, menu_);
+  action->setObjectName(QString::fromLatin1(name));
+  menu_->insertAction(closeSeparator_, action);
+  return action;
 }
 
 void TSkinCaptionBar::updateMenu() {

@@ -26,6 +26,9 @@ class TSkinCaptionBar : public QWidget {
   void restore();
   void minimise();
   QMenu* windowMenu() const { return menu_; }
+  // A command of the window's own, added to the window menu above Close,
+  // after the commands added before; `name` is the action's object name.
+  QAction* addCommand(const QString& text, const char* name);
   void showWindowMenu();
 
  protected:
@@ -48,6 +51,8 @@ class TSkinCaptionBar : public QWidget {
   QAction* minimiseAction_ = nullptr;
   QAction* rollUpAction_ = nullptr;
   QAction* closeAction_ = nullptr;
+  QAction* closeSeparator_ = nullptr;
+  bool hasCommands_ = false;
   bool rolledUp_ = false;
   bool dragging_ = false;
   QPoint dragOffset_;

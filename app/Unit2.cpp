@@ -9,6 +9,7 @@
 #include "Cp1251Text.h"
 #include "Envelope.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QShowEvent>
@@ -97,6 +98,12 @@ void TForm1::CreateControls() {
   bsBusinessSkinForm1 = new TSkinCaptionBar(this, ClientArea);
   bsBusinessSkinForm1->setGeometry(0, 0, ClientSize.width(), TSkinCaptionBar::Height);
   setFixedSize(ClientSize.width(), TSkinCaptionBar::Height + ClientSize.height());
+  //: English: Page setup…
+  connect(bsBusinessSkinForm1->addCommand(tr("Параметры страницы…"), "PageSetupAction"), &QAction::triggered,
+          this, [this] { Guarded([this] { ShowPageSetup(); }); });
+  //: English: Print preview…
+  connect(bsBusinessSkinForm1->addCommand(tr("Предварительный просмотр…"), "PrintPreviewAction"),
+          &QAction::triggered, this, [this] { Guarded([this] { ShowPrintPreview(); }); });
 
   auto makeButton = [this](QWidget* parent, int number, const QRect& geometry) {
     auto* button = new TSkinSpeedButton(parent);
@@ -323,6 +330,16 @@ void TForm1::bsSkinSpeedButton64Click(QObject*) {
   // should not wait for.
   if (!bsSkinSmallPrintDialog1) bsSkinSmallPrintDialog1 = &PrintSetupDialogOf(this);
   PrintEnvelope(this, Document, MemoLines(), *bsSkinSmallPrintDialog1);
+}
+
+void TForm1::ShowPageSetup() {
+  if (!bsSkinSmallPrintDialog1) bsSkinSmallPrintDialog1 = &PrintSetupDialogOf(this);
+  tovrell::ShowPageSetup(this);
+}
+
+void TForm1::ShowPrintPreview() {
+  if (!bsSkinSmallPrintDialog1) bsSkinSmallPrintDialog1 = &PrintSetupDialogOf(this);
+  tovrell::ShowPrintPreview(this, Document, MemoLines());
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -83,6 +83,9 @@ class TForm1 : public QWidget {
   void bsSkinSpeedButton62Click(QObject* Sender);
   void bsSkinSpeedButton63Click(QObject* Sender);
   void bsSkinSpeedButton64Click(QObject* Sender);
+  // The window menu's printing commands.
+  void ShowPageSetup();
+  void ShowPrintPreview();
 
   TSkinCaptionBar* bsBusinessSkinForm1 = nullptr;
   QWidget* ClientArea = nullptr;  // the window's client area below the caption bar

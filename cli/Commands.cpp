@@ -49,7 +49,9 @@ void WritePng(const QImage& image, const TFileArgument& out) {
 
 int RenderCommand(const CommandArguments& args) {
   if (IsPdfPath(QString::fromLocal8Bit(args.positionals[1]))) return RenderPdfCommand(args);
-  if (args.options.contains(QStringLiteral("--page"))) throw UsageError("--page applies to PDF output");
+  for (const char* option : {"--page", "--scale", "--offset"})
+    if (args.options.contains(QLatin1String(option)))
+      throw UsageError(std::string(option) + " applies to PDF output");
   const QSize size = SurfaceSize(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
   WritePng(RenderEnvelope(doc, size, MemoLinesFromText(doc.Blocks[BlockCount].Text)), args.positionals[1]);
@@ -118,11 +120,12 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
       {"new", "OUT.tvl", "write a new, empty document", NewCommand, {}, 1},
       {"render",
-       "DOC.tvl OUT.png [--surface preview|print] | DOC.tvl OUT.pdf [--page A4|Letter|...]",
+       "DOC.tvl OUT.png [--surface preview|print] | DOC.tvl OUT.pdf [--page A4|Letter|...] "
+       "[--scale fit|actual] [--offset X,Y]",
        "draw the envelope to a PNG image, 597x1100 (preview, the default) or 598x1101 (print), "
        "or to a PDF of the page a print produces (A4 unless --page names another size)",
        RenderCommand,
-       {QStringLiteral("--surface"), QStringLiteral("--page")},
+       {QStringLiteral("--surface"), QStringLiteral("--page"), QStringLiteral("--scale"), QStringLiteral("--offset")},
        2},
       {"thumbnail",
        "DOC.tvl OUT.png SIZE",
@@ -138,10 +141,11 @@ const std::vector<Command>& Commands() {
        {QStringLiteral("--picture")},
        1},
       {"print",
-       "DOC.tvl [--printer NAME]",
-       "print the envelope on one page, on the default printer unless NAME is given",
+       "DOC.tvl [--printer NAME] [--scale fit|actual] [--offset X,Y]",
+       "print the envelope on one page, on the default printer unless NAME is given; fitted to the page "
+       "unless --scale is actual (true size, centred); --offset moves it X mm right and Y mm down",
        PrintCommand,
-       {QStringLiteral("--printer")},
+       {QStringLiteral("--printer"), QStringLiteral("--scale"), QStringLiteral("--offset")},
        1},
   };
   return commands;

@@ -10,11 +10,12 @@
 namespace tovrell {
 
 int PrintCommand(const CommandArguments& args) {
+  const TPagePlacement placement = PlacementOf(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
   const QImage image = PrintImageOf(doc);
   QPrinter printer(QPrinter::HighResolution);
   SelectPrinter(printer, args.options.value(QStringLiteral("--printer")));
-  PrintBitmap(printer, image, 100);
+  PrintBitmap(printer, image, 100, placement);
   return 0;
 }
 

@@ -4,8 +4,11 @@
 //                                    unless NAME is given)
 //   render DOC.tvl OUT.pdf [--page SIZE]   the page such a print produces,
 //                                    on a page whose whole area is printable
+// Both take --scale fit|actual and --offset X,Y (millimetres right and down)
+// for the envelope's placement on the page, fitted and unmoved by default.
 
 #include "CommandLine.h"
+#include "PrintedPage.h"
 
 #include <QImage>
 #include <QPageSize>
@@ -20,6 +23,10 @@ int PrintCommand(const CommandArguments& args);
 
 // The envelope as a print draws it.
 QImage PrintImageOf(const TDocument& doc);
+
+// The placement --scale and --offset ask for. Throws UsageError for a value
+// that is not one.
+TPagePlacement PlacementOf(const CommandArguments& args);
 
 // `render` with an OUT ending in .pdf (any case).
 bool IsPdfPath(const QString& path);

@@ -6,7 +6,10 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPen>
+#include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -24,15 +27,34 @@ int ScaleByPercent(int value, int percent) {
   return static_cast<int>(rounded);
 }
 
+int MillimetresToPixels(double mm, int resolution) { return static_cast<int>(std::lround(mm * resolution / 25.4)); }
+
+QString Millimetres(QSize pixels, int resolution) {
+  return QStringLiteral("%1 × %2 mm")
+      .arg(std::lround(pixels.width() * 25.4 / resolution))
+      .arg(std::lround(pixels.height() * 25.4 / resolution));
+}
+
 }  // namespace
 
-void DrawFittedPage(QPagedPaintDevice& device, const QImage& bitmap, int percent) {
+void DrawPlaced(QPainter& painter, QSize printable, int resolution, const QImage& bitmap, int percent,
+                const TPagePlacement& placement) {
+  const QRect rect = PlaceOnPage(bitmap.size(), printable, resolution, percent, placement);
+  // A printer cannot mark outside its printable area; the preview shows that.
+  painter.setClipRect(QRect(QPoint(0, 0), printable));
+  StretchDrawDIB(painter, rect, bitmap);
+}
+
+void DrawFittedPage(QPagedPaintDevice& device, int resolution, const QImage& bitmap, int percent,
+                    const TPagePlacement& placement) {
+  // Refused before a page is begun: nothing half-made reaches the printer.
+  const QSize printable(device.width(), device.height());
+  PlaceOnPage(bitmap.size(), printable, resolution, percent, placement);
   QPainter painter;
   if (!painter.begin(&device)) throw EPrinter(InvalidPrinterText);
   // With the page not full, the painter's origin is the printable area's top
   // left corner and the device's size is that area's.
-  const QSize size = FitToPage(bitmap.size(), QSize(device.width(), device.height()), percent);
-  StretchDrawDIB(painter, QRect(QPoint(0, 0), size), bitmap);
+  DrawPlaced(painter, printable, resolution, bitmap, percent, placement);
   if (!painter.end()) throw EPrinter(InvalidPrinterText);
 }
 
@@ -51,6 +73,26 @@ QSize FitToPage(QSize bitmap, QSize page, int percent) {
   return {ScaleByPercent(w, percent), ScaleByPercent(h, percent)};
 }
 
+QRect PlaceOnPage(QSize bitmap, QSize printable, int resolution, int percent, const TPagePlacement& placement) {
+  QRect rect;
+  if (placement.Scale == TPrintScale::Fit) {
+    rect = QRect(QPoint(0, 0), FitToPage(bitmap, printable, percent));
+  } else {
+    const QSize actual(tovrell::MulDivRounded(bitmap.width(), resolution, ActualSizePixelsPerInch),
+                       tovrell::MulDivRounded(bitmap.height(), resolution, ActualSizePixelsPerInch));
+    if (actual.width() > printable.width() || actual.height() > printable.height())
+      throw EPrinter(QStringLiteral("The envelope at actual size (%1) does not fit on the printable area of "
+                                    "the page (%2): choose larger paper or Fit to page")
+                         .arg(Millimetres(actual, resolution), Millimetres(printable, resolution))
+                         .toStdString());
+    // Halves of a pixel to the left and top, whichever way the rounding goes.
+    rect = QRect(QPoint((printable.width() - actual.width()) / 2, (printable.height() - actual.height()) / 2),
+                 actual);
+  }
+  return rect.translated(MillimetresToPixels(placement.OffsetMm.x(), resolution),
+                         MillimetresToPixels(placement.OffsetMm.y(), resolution));
+}
+
 void StretchDrawDIB(QPainter& canvas, const QRect& rect, const QImage& bitmap) {
   canvas.save();
   canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -60,15 +102,48 @@ void StretchDrawDIB(QPainter& canvas, const QRect& rect, const QImage& bitmap) {
   canvas.restore();
 }
 
-QByteArray PagePdf(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent) {
+QByteArray PagePdf(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent,
+                   const TPagePlacement& placement) {
   QByteArray pdf;
   QBuffer buffer(&pdf);
   buffer.open(QIODevice::WriteOnly);
   QPdfWriter writer(&buffer);
   writer.setResolution(resolution);
   if (!writer.setPageLayout(layout)) throw EPrinter(InvalidPrinterText);
-  DrawFittedPage(writer, bitmap, percent);
+  DrawFittedPage(writer, resolution, bitmap, percent, placement);
   return pdf;
+}
+
+QImage PageImage(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent,
+                 const TPagePlacement& placement) {
+  const QRect printable = layout.paintRectPixels(resolution);
+  QImage page(layout.fullRectPixels(resolution).size(), QImage::Format_RGB32);
+  page.setDotsPerMeterX(static_cast<int>(std::lround(resolution / 0.0254)));
+  page.setDotsPerMeterY(page.dotsPerMeterX());
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  painter.translate(printable.topLeft());
+  DrawPlaced(painter, printable.size(), resolution, bitmap, percent, placement);
+  return page;
+}
+
+QImage CalibrationImage(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+  const QPoint centre(size.width() / 2, size.height() / 2);
+  painter.drawLine(centre.x(), 0, centre.x(), size.height() - 1);
+  painter.drawLine(0, centre.y(), size.width() - 1, centre.y());
+  // Ticks from the centre outwards, one inch apart, on both lines.
+  constexpr int tick = 8;
+  for (int d = ActualSizePixelsPerInch; d < std::max(size.width(), size.height()); d += ActualSizePixelsPerInch)
+    for (const int sign : {-1, 1}) {
+      painter.drawLine(centre.x() + sign * d, centre.y() - tick, centre.x() + sign * d, centre.y() + tick);
+      painter.drawLine(centre.x() - tick, centre.y() + sign * d, centre.x() + tick, centre.y() + sign * d);
+    }
+  return image;
 }
 
 }  // namespace tovrell

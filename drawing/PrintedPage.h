@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 
@@ -31,17 +32,59 @@ inline constexpr char InvalidPrinterText[] = "Printer selected is not valid";
 // rounded with halves to even. An empty bitmap or page gives an empty size.
 QSize FitToPage(QSize bitmap, QSize page, int percent);
 
+// How the bitmap is placed on the printable area. Fit: as large as it allows,
+// at its top left corner. Actual: 96 bitmap pixels to the inch, the size the
+// envelope has on screen, centred; a page too small for that is refused, so a
+// cut-out envelope never comes out short. Either way the bitmap is then moved
+// by the offset, right and down in millimetres, for a printer that feeds its
+// paper off-centre; what the offset pushes off the printable area is cut.
+enum class TPrintScale { Fit, Actual };
+struct TPagePlacement {
+  TPrintScale Scale = TPrintScale::Fit;
+  QPointF OffsetMm;
+  bool operator==(const TPagePlacement&) const = default;
+};
+
+inline constexpr int ActualSizePixelsPerInch = 96;
+// Far more than any printer's feed is off, and less than a sheet: a larger
+// offset is a slip of the keyboard or a damaged setting.
+inline constexpr double LargestOffsetMm = 100;
+
+// The rectangle the bitmap takes on a printable area of `printable` device
+// pixels at `resolution` dots per inch, relative to the area's top left
+// corner; Fit is FitToPage's size scaled by percent. Throws EPrinter when
+// Actual does not fit.
+QRect PlaceOnPage(QSize bitmap, QSize printable, int resolution, int percent, const TPagePlacement& placement);
+
 // Draws the whole bitmap stretched into `rect`, which starts at (0, 0), pixel
 // for pixel (no smoothing).
 void StretchDrawDIB(QPainter& canvas, const QRect& rect, const QImage& bitmap);
 
-// The bitmap on one PDF page of `layout` at `resolution` dots per inch, fitted
-// to the page's printable area and scaled by percent, made in memory. Throws
+// The bitmap on one PDF page of `layout` at `resolution` dots per inch, placed
+// on the page's printable area and scaled by percent, made in memory. Throws
 // EPrinter when the page cannot be made.
-QByteArray PagePdf(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent);
+QByteArray PagePdf(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent,
+                   const TPagePlacement& placement = {});
 
-// Draws the fitted bitmap as the one page of `device`, every step checked.
-// Throws EPrinter when the device refuses.
-void DrawFittedPage(QPagedPaintDevice& device, const QImage& bitmap, int percent);
+// The whole sheet of `layout` as PagePdf's page prints it, at `resolution`
+// dots per inch: white paper with the placed bitmap, cut at the printable area.
+QImage PageImage(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent,
+                 const TPagePlacement& placement = {});
+
+// A test page image the size of the print image: its border, a cross through
+// its centre and a tick every inch (at 96 pixels to the inch), so a ruler on
+// the printed sheet shows the scale and how far off the paper was fed.
+QImage CalibrationImage(QSize size);
+
+// Draws the placed bitmap on a printable area whose top left corner is the
+// painter's origin: the one drawing behind a print and its preview.
+void DrawPlaced(QPainter& painter, QSize printable, int resolution, const QImage& bitmap, int percent,
+                const TPagePlacement& placement);
+
+// Draws the placed bitmap as the one page of `device` at `resolution` dots
+// per inch, every step checked. Throws EPrinter when the device refuses or
+// the placement does not fit, before a page is begun.
+void DrawFittedPage(QPagedPaintDevice& device, int resolution, const QImage& bitmap, int percent,
+                    const TPagePlacement& placement = {});
 
 }  // namespace tovrell

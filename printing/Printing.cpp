@@ -115,20 +115,20 @@ void SendToSpooler(const QPrinter& printer, const QByteArray& pdf) {
 
 }  // namespace
 
-void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent) {
+void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent, const TPagePlacement& placement) {
   const BusyCursor busy;
   if (printer.outputFormat() == QPrinter::PdfFormat) {
-    const QByteArray pdf = PagePdf(printer.pageLayout(), printer.resolution(), bitmap, percent);
+    const QByteArray pdf = PagePdf(printer.pageLayout(), printer.resolution(), bitmap, percent, placement);
     tovrell::WriteFileAtomically(tovrell::ToPath(printer.outputFileName()),
                                  std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
     return;
   }
   if (!printer.isValid()) throw EPrinter(InvalidPrinterText);
 #if TOVRELL_HAVE_CUPS
-  SendToSpooler(printer, PagePdf(printer.pageLayout(), printer.resolution(), bitmap, percent));
+  SendToSpooler(printer, PagePdf(printer.pageLayout(), printer.resolution(), bitmap, percent, placement));
 #else
   printer.setDocName(QString());
-  DrawFittedPage(printer, bitmap, percent);
+  DrawFittedPage(printer, printer.resolution(), bitmap, percent, placement);
 #endif
 }
 

@@ -19,7 +19,7 @@ namespace tovrell {
 // pass for a print; a PDF printer's file is written through the one file
 // writer. Throws EPrinter (with the spooler's reason where it gives one) or,
 // for the file, EInOutError.
-void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent);
+void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent, const TPagePlacement& placement = {});
 
 // True when at least one printer is installed.
 bool HasPrinters();

@@ -29,12 +29,13 @@ TEST_F(WindowTest, RollUpShrinksTheWindowToItsCaptionAndBack) {
   EXPECT_TRUE(form->ClientArea->isVisible());
 }
 
-TEST_F(WindowTest, WindowMenuHoldsRestoreMinimiseRollUpAndClose) {
+TEST_F(WindowTest, WindowMenuHoldsRestoreMinimiseRollUpThePrintingCommandsAndClose) {
   TSkinCaptionBar* bar = form->bsBusinessSkinForm1;
   QStringList texts;
   for (QAction* action : bar->windowMenu()->actions())
-    if (!action->isSeparator()) texts << action->text().section(QLatin1Char('\t'), 0, 0);
-  EXPECT_EQ(texts, (QStringList{"Restore", "Minimise", "Roll up", "Close"}));
+    texts << (action->isSeparator() ? QStringLiteral("-") : action->text().section(QLatin1Char('\t'), 0, 0));
+  EXPECT_EQ(texts, (QStringList{"Restore", "Minimise", "Roll up", "-", "Параметры страницы…",
+                                "Предварительный просмотр…", "-", "Close"}));
 
   // Roll up from the menu, Restore brings the window back.
   bar->windowMenu()->actions().at(2)->trigger();

@@ -189,6 +189,23 @@ void ExpectImageOnPage(const QImage& page, int dpi, const QImage& printImage, co
   }
 }
 
+void ExpectSamePage(const QImage& drawn, const QImage& printed) {
+  ASSERT_FALSE(drawn.isNull());
+  ASSERT_FALSE(printed.isNull());
+  // pdftoppm rounds the sheet's size up, the program to the nearest pixel.
+  EXPECT_NEAR(drawn.width(), printed.width(), 1);
+  EXPECT_NEAR(drawn.height(), printed.height(), 1);
+  constexpr int tolerance = 2;
+  for (const auto test : {IsBlack, IsRed}) {
+    const QRect inDrawn = BoundingBox(drawn, test), inPrinted = BoundingBox(printed, test);
+    ASSERT_FALSE(inPrinted.isEmpty());
+    EXPECT_NEAR(inDrawn.left(), inPrinted.left(), tolerance);
+    EXPECT_NEAR(inDrawn.top(), inPrinted.top(), tolerance);
+    EXPECT_NEAR(inDrawn.right(), inPrinted.right(), tolerance);
+    EXPECT_NEAR(inDrawn.bottom(), inPrinted.bottom(), tolerance);
+  }
+}
+
 QRectF EnvelopeOnPrintableArea(const QRectF& printablePt) {
   const double height = printablePt.height();
   return QRectF(printablePt.topLeft(), QSizeF(height * 598.0 / 1101.0, height));

@@ -64,6 +64,13 @@ TDocument MakeTestDocument();
 // where the image puts them, within a point or so.
 void ExpectImageOnPage(const QImage& page, int dpi, const QImage& printImage, const QRectF& expectedPt);
 
+// Checks that two images of one sheet at the same resolution, one drawn by
+// the program and one a PDF rasterized by pdftoppm, show the envelope's
+// outline and known text in the same places, two pixels apart at most: the
+// placement is worked out at each resolution, and pdftoppm smooths what the
+// program copies pixel for pixel.
+void ExpectSamePage(const QImage& drawn, const QImage& printed);
+
 // tovrell-cli, run with the tests' environment (and so their scheduler).
 struct TCliRun {
   int ExitCode = -1;

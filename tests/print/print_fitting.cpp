@@ -39,6 +39,88 @@ TEST(FitToPage, FillsThePageWithoutDistortion) {
   for (const auto& c : cases) EXPECT_EQ(FitToPage(c.bitmap, c.page, c.percent), c.expected) << c.why;
 }
 
+TEST(PlaceOnPage, FitsOrKeepsTheActualSizeThenMovesByTheOffset) {
+  const QSize image(598, 1101);
+  // A4 at 300 dots per inch, all of it printable.
+  const QSize a4(2480, 3508);
+  const auto fit = [](QPointF offset) { return TPagePlacement{TPrintScale::Fit, offset}; };
+  const auto actual = [](QPointF offset) { return TPagePlacement{TPrintScale::Actual, offset}; };
+  const struct {
+    TPagePlacement placement;
+    int percent;
+    QRect expected;
+    const char* why;
+  } cases[] = {
+      {fit({}), 100, {0, 0, 1905, 3508}, "fitted at the top left corner, as always"},
+      {fit({}), 50, {0, 0, 952, 1754}, "fitted, then scaled"},
+      // 598 × 300 / 96 = 1868.75 and 1101 × 300 / 96 = 3440.625, centred
+      // with the odd pixel on the right and at the bottom.
+      {actual({}), 100, {305, 33, 1869, 3441}, "actual size, centred"},
+      {actual({}), 50, {305, 33, 1869, 3441}, "actual size is no percentage of the page"},
+      // 10 mm = 118.1 dots, -2.5 mm = -29.5 dots (away from zero).
+      {fit({10, -2.5}), 100, {118, -30, 1905, 3508}, "an offset moves the fitted image, even off the page"},
+      {actual({-10, 2.5}), 100, {305 - 118, 33 + 30, 1869, 3441}, "and the actual-size one"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PlaceOnPage(image, a4, 300, c.percent, c.placement), c.expected) << c.why;
+
+  // Just large enough, and a pixel short in either direction.
+  EXPECT_EQ(PlaceOnPage(image, {1869, 3441}, 300, 100, actual({})), QRect(0, 0, 1869, 3441));
+  for (const QSize page : {QSize(1868, 3508), QSize(2480, 3440)}) {
+    try {
+      PlaceOnPage(image, page, 300, 100, actual({}));
+      ADD_FAILURE() << "an envelope larger than the page was placed on " << page.width() << "x" << page.height();
+    } catch (const EPrinter& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+          QStringLiteral("The envelope at actual size (158 × 291 mm) does not fit")))
+          << e.what();
+    }
+  }
+}
+
+TEST(PageImage, IsThePagePagePdfPrints) {
+  const QImage image = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
+  QTemporaryDir dir;
+  const struct {
+    QPageLayout layout;
+    TPagePlacement placement;
+    const char* why;
+  } cases[] = {
+      {QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}), {}, "fitted on a whole page"},
+      {QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}),
+       {TPrintScale::Actual, {5, -3}},
+       "actual size, moved"},
+      {QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, {30, 50, 20, 40}),
+       {TPrintScale::Fit, {-20, 0}},
+       "margins, and an offset off the printable area"},
+  };
+  // Fine enough that the envelope is enlarged on every one of these pages, so
+  // no line of it is dropped.
+  constexpr int dpi = 150;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(PagePdf(c.layout, 1200, image, 100, c.placement));
+    file.close();
+    ExpectSamePage(PageImage(c.layout, dpi, image, 100, c.placement), RasterizePdf(pdf, dpi));
+  }
+}
+
+TEST(CalibrationImage, MarksTheCentreAndEveryInch) {
+  const QImage mark = CalibrationImage(PrintSurfaceSize);
+  ASSERT_EQ(mark.size(), PrintSurfaceSize);
+  const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+  EXPECT_EQ(mark.pixel(0, 500), black) << "border";
+  EXPECT_EQ(mark.pixel(597, 1100), black) << "border";
+  EXPECT_EQ(mark.pixel(299, 10), black) << "the vertical line through the centre";
+  EXPECT_EQ(mark.pixel(10, 550), black) << "the horizontal line through the centre";
+  EXPECT_EQ(mark.pixel(299 + 96, 550 - 5), black) << "a tick an inch right of the centre";
+  EXPECT_EQ(mark.pixel(299 - 5, 550 + 2 * 96), black) << "a tick two inches below it";
+  EXPECT_EQ(mark.pixel(299 + 48, 550 - 5), white) << "nothing between the ticks";
+}
+
 TEST(StretchDrawDIB, CopiesEveryPixelIntoTheRectangleWithoutSmoothing) {
   QImage bitmap(2, 2, QImage::Format_RGB32);
   bitmap.setPixel(0, 0, qRgb(255, 0, 0));
@@ -160,6 +242,69 @@ TEST(RenderPdf, WritesThePageAPrintProduces) {
     EXPECT_NEAR(page.height(), c.pagePt.height() * 150 / 72, 1);
     ExpectImageOnPage(page, 150, expected, EnvelopeOnPrintableArea(QRectF(QPointF(0, 0), c.pagePt)));
   }
+}
+
+TEST(RenderPdf, PlacesThePageAsScaleAndOffsetSay) {
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const QString document = SaveTestDocument(folder.path());
+  const QImage expected = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
+  // The print image at 96 pixels to the inch is 448.5 × 825.75 points.
+  const QSizeF actual(448.5, 825.75);
+  const double mm = 72 / 25.4;
+  const struct {
+    QStringList options;
+    QRectF expectedPt;
+  } cases[] = {
+      {{QStringLiteral("--scale"), QStringLiteral("fit")}, EnvelopeOnPrintableArea({0, 0, 595, 842})},
+      {{QStringLiteral("--scale"), QStringLiteral("actual")}, {{(595 - 448.5) / 2, (842 - 825.75) / 2}, actual}},
+      {{QStringLiteral("--scale"), QStringLiteral("actual"), QStringLiteral("--offset"), QStringLiteral("-20,3.5")},
+       {{(595 - 448.5) / 2 - 20 * mm, (842 - 825.75) / 2 + 3.5 * mm}, actual}},
+      {{QStringLiteral("--offset=12,0")}, EnvelopeOnPrintableArea({0, 0, 595, 842}).translated(12 * mm, 0)},
+      {{QStringLiteral("--page"), QStringLiteral("A3"), QStringLiteral("--scale"), QStringLiteral("actual")},
+       {{(842 - 448.5) / 2, (1191 - 825.75) / 2}, actual}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.join(u' ').toStdString());
+    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
+    const TCliRun run = RunCli(QStringList{QStringLiteral("render"), document, pdf} + c.options);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    ExpectImageOnPage(RasterizePdf(pdf, 150), 150, expected, c.expectedPt);
+  }
+}
+
+TEST(RenderPdf, RefusesAPlacementThatIsNoneAndLeavesNoFile) {
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const QString document = SaveTestDocument(folder.path());
+  const struct {
+    QStringList options;
+    int exitCode;
+    const char* error;
+  } cases[] = {
+      {{QStringLiteral("--scale"), QStringLiteral("half")}, 2, "--scale must be fit or actual, not half"},
+      {{QStringLiteral("--offset"), QStringLiteral("3")}, 2, "--offset must be X,Y in millimetres"},
+      {{QStringLiteral("--offset"), QStringLiteral("3,x")}, 2, "--offset must be X,Y in millimetres"},
+      {{QStringLiteral("--offset"), QStringLiteral("1,2,3")}, 2, "--offset must be X,Y in millimetres"},
+      {{QStringLiteral("--offset"), QStringLiteral("0,-150")}, 2, "--offset must be X,Y in millimetres"},
+      // Letter is 279 mm high: the 291 mm envelope does not fit.
+      {{QStringLiteral("--page"), QStringLiteral("Letter"), QStringLiteral("--scale"), QStringLiteral("actual")},
+       1,
+       "The envelope at actual size (158 × 291 mm) does not fit on the printable area of the page (216 × 279 mm)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.join(u' ').toStdString());
+    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
+    const TCliRun run = RunCli(QStringList{QStringLiteral("render"), document, pdf} + c.options);
+    EXPECT_EQ(run.ExitCode, c.exitCode);
+    EXPECT_TRUE(run.Errors.contains(QString::fromUtf8(c.error))) << run.Errors.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+  }
+  // A PNG has no page to place the envelope on.
+  const TCliRun png = RunCli({QStringLiteral("render"), document, folder.filePath(QStringLiteral("e.png")),
+                              QStringLiteral("--scale"), QStringLiteral("actual")});
+  EXPECT_EQ(png.ExitCode, 2);
+  EXPECT_TRUE(png.Errors.contains(QStringLiteral("--scale applies to PDF output"))) << png.Errors.toStdString();
 }
 
 TEST(RenderPdf, RefusesAnUnknownPageSizeAndLeavesNoFile) {

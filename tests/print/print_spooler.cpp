@@ -9,6 +9,7 @@
 #include "ErrorBox.h"
 #include "ModalDialog.h"
 #include "PrintEnvelope.h"
+#include "PrintSettings.h"
 #include "PrintSetupDialog.h"
 #include "Printing.h"
 #include "Unit2.h"
@@ -50,6 +51,8 @@ class PrintThroughSpooler : public testing::Test {
     first = Sandbox().Queues[0];
     second = Sandbox().Queues[1];
     ASSERT_EQ(Sandbox().DefaultQueue, first);
+    // Each test starts as a first run: nothing set up by an earlier one.
+    ForgetPrintSetup();
   }
 
   static void Choose(QDialog& dialog, const QString& queue) {
