@@ -3,6 +3,7 @@
 // document with a picture) opened:
 // the time to that paint, measured from outside by process.py.
 
+#include "OsPath.h"
 #include "Skin.h"
 #include "Unit2.h"
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ApplySkin(app);
   TForm1 form;
-  form.ProgramArguments = QApplication::arguments();
+  form.ProgramArguments = ArgumentPaths(argc, argv);
   TFirstPreview first(form);
   form.PaintBox1->installEventFilter(&first);
   form.show();

@@ -228,6 +228,8 @@ TEST_F(Cli, SetGivesTheDocumentAPictureOfAnyFormatOrNone) {
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(bytes().size(), 5408);
   EXPECT_EQ(bytes().left(5400), before.left(5400));
+}
+
 // Loading the printing libraries would cost every command more than its own
 // work; only printing may load them, and printing still works.
 TEST_F(Cli, OnlyPrintingLoadsThePrintingLibraries) {
