@@ -6,7 +6,9 @@
 #include "DocumentFile.h"
 #include "DocumentPreview.h"
 #include "Envelope.h"
+#include "MergeCommand.h"
 #include "PrintCommands.h"
+#include "ScriptCommands.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -46,7 +48,8 @@ void WritePng(const QImage& image, const TFileArgument& out) {
 
 int RenderCommand(const CommandArguments& args) {
   if (IsPdfPath(QString::fromLocal8Bit(args.positionals[1]))) return RenderPdfCommand(args);
-  if (args.options.contains(QStringLiteral("--page"))) throw UsageError("--page applies to PDF output");
+  if (args.has(QStringLiteral("--page")) || args.has(QStringLiteral("--vector")))
+    throw UsageError("--page and --vector apply to PDF output");
   const QSize size = SurfaceSize(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
   WritePng(RenderEnvelope(doc, size, MemoLinesFromText(doc.Blocks[BlockCount].Text)), args.positionals[1]);
@@ -114,12 +117,14 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
       {"new", "OUT.tvl", "write a new, empty document", NewCommand, {}, 1},
       {"render",
-       "DOC.tvl OUT.png [--surface preview|print] | DOC.tvl OUT.pdf [--page A4|Letter|...]",
+       "DOC.tvl OUT.png [--surface preview|print] | DOC.tvl OUT.pdf [--page A4|Letter|...] [--vector]",
        "draw the envelope to a PNG image, 597x1100 (preview, the default) or 598x1101 (print), "
-       "or to a PDF of the page a print produces (A4 unless --page names another size)",
+       "or to a PDF of the page a print produces (A4 unless --page names another size); --vector keeps "
+       "the texts as text",
        RenderCommand,
        {QStringLiteral("--surface"), QStringLiteral("--page")},
-       2},
+       2,
+       {QStringLiteral("--vector")}},
       {"thumbnail",
        "DOC.tvl OUT.png SIZE",
        "draw the envelope scaled to fit SIZE x SIZE pixels to a PNG image, as file managers show it",
@@ -127,6 +132,23 @@ const std::vector<Command>& Commands() {
        {},
        3},
       {"dump", "DOC.tvl", "print the document as JSON", DumpCommand, {}, 1},
+      {"set",
+       SetUsage,
+       SetSummary,
+       SetCommand,
+       {QStringLiteral("--output"), QStringLiteral("--text"), QStringLiteral("--align"), QStringLiteral("--top"),
+        QStringLiteral("--font"), QStringLiteral("--picture")},
+       1},
+      {"apply", "DOC.tvl CHANGES.json [-o OUT.tvl]", ApplySummary, ApplyCommand, {QStringLiteral("--output")}, 2},
+      {"merge",
+       MergeUsage,
+       MergeSummary,
+       MergeCommand,
+       {QStringLiteral("--page"), QStringLiteral("--tvl"), QStringLiteral("--rows"), QStringLiteral("--printer"),
+        QStringLiteral("--encoding"), QStringLiteral("--separator")},
+       2,
+       {QStringLiteral("--print"), QStringLiteral("--skip-bad"), QStringLiteral("--quiet")},
+       1},
       {"print",
        "DOC.tvl [--printer NAME]",
        "print the envelope on one page, on the default printer unless NAME is given",

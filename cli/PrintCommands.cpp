@@ -1,21 +1,19 @@
 #include "PrintCommands.h"
 
 #include "Envelope.h"
+#include "EnvelopePdf.h"
 #include "Printing.h"
 
+#include <QBuffer>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPrinter>
 
 namespace tovrell {
 
-namespace {
-
 QImage PrintImageOf(const TDocument& doc) {
   return RenderEnvelope(doc, PrintSurfaceSize, MemoLinesFromText(doc.Blocks[BlockCount].Text));
 }
-
-}  // namespace
 
 int PrintCommand(const CommandArguments& args) {
   const TDocument doc = LoadDocument(args.positionals[0]);
@@ -42,12 +40,18 @@ int RenderPdfCommand(const CommandArguments& args) {
     throw UsageError("--surface applies to PNG images; a PDF shows the printed page");
   const QPageSize page = PageSizeNamed(args.options.value(QStringLiteral("--page"), QStringLiteral("A4")));
   const TDocument doc = LoadDocument(args.positionals[0]);
-  const QImage image = PrintImageOf(doc);
-
-  // As fine as a high-resolution print of the same page.
-  constexpr int dotsPerInch = 1200;
-  WriteOutput(args.positionals[1], PagePdf(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
-                                           dotsPerInch, image, 100));
+  const QPageLayout layout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+  if (args.has(QStringLiteral("--vector"))) {
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    TEnvelopePdf writer(buffer, layout, PdfDotsPerInch);
+    writer.addPage(doc, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage());
+    writer.finish();
+    WriteOutput(args.positionals[1], pdf);
+    return 0;
+  }
+  WriteOutput(args.positionals[1], PagePdf(layout, PdfDotsPerInch, PrintImageOf(doc), 100));
   return 0;
 }
 

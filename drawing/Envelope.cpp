@@ -334,11 +334,16 @@ int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth) {
 
 void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
                   TFont& surfaceFont) {
+  DrawEnvelope(painter, surfaceWidth, memoLines, doc, surfaceFont,
+               doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage());
+}
+
+void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
+                  TFont& surfaceFont, const QImage& picture) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
-  const QImage picture = doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage();
   FillBackground(painter, !picture.isNull() && !picture.hasAlphaChannel());
 
   DrawOutline(painter);

@@ -14,6 +14,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <cstdint>
@@ -53,14 +54,19 @@ class BusyCursor {
   const bool active_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 };
 
-// Draws the fitted bitmap as the one page of `device`, every step checked.
-void DrawPage(QPagedPaintDevice& device, const QImage& bitmap, int percent) {
-  QPainter painter;
-  if (!painter.begin(&device)) throw EPrinter(InvalidPrinterText);
+// Draws the fitted bitmap on the page `painter` is at.
+void DrawFitted(QPainter& painter, const QPagedPaintDevice& device, const QImage& bitmap, int percent) {
   // With the page not full, the painter's origin is the printable area's top
   // left corner and the device's size is that area's.
   const QSize size = FitToPage(bitmap.size(), QSize(device.width(), device.height()), percent);
   StretchDrawDIB(painter, QRect(QPoint(0, 0), size), bitmap);
+}
+
+// Draws the fitted bitmap as the one page of `device`, every step checked.
+void DrawPage(QPagedPaintDevice& device, const QImage& bitmap, int percent) {
+  QPainter painter;
+  if (!painter.begin(&device)) throw EPrinter(InvalidPrinterText);
+  DrawFitted(painter, device, bitmap, percent);
   if (!painter.end()) throw EPrinter(InvalidPrinterText);
 }
 
@@ -191,6 +197,64 @@ void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent) {
 #else
   printer.setDocName(QString());
   DrawPage(printer, bitmap, percent);
+#endif
+}
+
+struct TPrintJob::TState {
+  QPrinter& printer;
+  QTemporaryFile file;
+  std::unique_ptr<QPdfWriter> writer;
+  QPagedPaintDevice* device = nullptr;
+  QPainter painter;
+  bool empty = true;
+};
+
+TPrintJob::TPrintJob(QPrinter& printer) : state_(new TState{printer, {}, {}, nullptr, {}, true}) {
+  if (printer.outputFormat() != QPrinter::PdfFormat && !printer.isValid()) throw EPrinter(InvalidPrinterText);
+#if !TOVRELL_HAVE_CUPS
+  if (printer.outputFormat() != QPrinter::PdfFormat) {
+    printer.setDocName(QString());
+    state_->device = &printer;
+    return;
+  }
+#endif
+  if (!state_->file.open()) throw EPrinter(InvalidPrinterText);
+  state_->writer = std::make_unique<QPdfWriter>(&state_->file);
+  state_->writer->setResolution(printer.resolution());
+  if (!state_->writer->setPageLayout(printer.pageLayout())) throw EPrinter(InvalidPrinterText);
+  state_->device = state_->writer.get();
+}
+
+TPrintJob::~TPrintJob() {
+  if (state_->painter.isActive()) state_->painter.end();
+}
+
+void TPrintJob::addPage(const QImage& bitmap, int percent) {
+  if (state_->empty) {
+    if (!state_->painter.begin(state_->device)) throw EPrinter(InvalidPrinterText);
+  } else if (!state_->device->newPage()) {
+    throw EPrinter(InvalidPrinterText);
+  }
+  state_->empty = false;
+  DrawFitted(state_->painter, *state_->device, bitmap, percent);
+}
+
+void TPrintJob::finish() {
+  const BusyCursor busy;
+  if (state_->empty && !state_->painter.begin(state_->device)) throw EPrinter(InvalidPrinterText);
+  if (!state_->painter.end()) throw EPrinter(InvalidPrinterText);
+  if (!state_->writer) return;
+  state_->file.flush();
+  const qint64 size = state_->file.size();
+  const uchar* pdf = size > 0 ? state_->file.map(0, size) : nullptr;
+  if (!pdf) throw EPrinter(InvalidPrinterText);
+  const std::string_view bytes(reinterpret_cast<const char*>(pdf), static_cast<std::size_t>(size));
+  if (state_->printer.outputFormat() == QPrinter::PdfFormat) {
+    tovrell::WriteFileAtomically(tovrell::ToPath(state_->printer.outputFileName()), bytes);
+    return;
+  }
+#if TOVRELL_HAVE_CUPS
+  SendToSpooler(state_->printer, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
 #endif
 }
 

@@ -1,0 +1,45 @@
+#include "EnvelopePdf.h"
+
+#include "Envelope.h"
+#include "Printing.h"
+
+#include <QPageLayout>
+#include <QPdfWriter>
+
+namespace tovrell {
+
+TEnvelopePdf::TEnvelopePdf(QIODevice& out, const QPageLayout& layout, int resolution)
+    : writer_(std::make_unique<QPdfWriter>(&out)) {
+  writer_->setResolution(resolution);
+  if (!writer_->setPageLayout(layout)) throw EPrinter(InvalidPrinterText);
+  writer_->setCreator(QStringLiteral("Tovrell"));
+}
+
+TEnvelopePdf::~TEnvelopePdf() {
+  if (painter_.isActive()) painter_.end();
+}
+
+void TEnvelopePdf::addPage(const TDocument& doc, const QImage& picture) {
+  if (empty_) {
+    if (!painter_.begin(writer_.get())) throw EPrinter(InvalidPrinterText);
+  } else if (!writer_->newPage()) {
+    throw EPrinter(InvalidPrinterText);
+  }
+  empty_ = false;
+  // The print image's surface, scaled as its pixels are stretched on paper.
+  const QSize size = FitToPage(PrintSurfaceSize, QSize(writer_->width(), writer_->height()), 100);
+  painter_.save();
+  painter_.scale(static_cast<qreal>(size.width()) / PrintSurfaceSize.width(),
+                 static_cast<qreal>(size.height()) / PrintSurfaceSize.height());
+  painter_.setClipRect(QRect(QPoint(0, 0), PrintSurfaceSize));
+  DrawEnvelope(painter_, PrintSurfaceSize.width(), MemoLinesFromText(doc.Blocks[BlockCount].Text), doc,
+               surfaceFont_, picture);
+  painter_.restore();
+}
+
+void TEnvelopePdf::finish() {
+  if (empty_ && !painter_.begin(writer_.get())) throw EPrinter(InvalidPrinterText);
+  if (!painter_.end()) throw EPrinter(InvalidPrinterText);
+}
+
+}  // namespace tovrell
