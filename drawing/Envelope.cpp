@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPen>
 #include <QPolygon>
 #include <QRegion>
@@ -159,7 +160,25 @@ bool PixelAligned(const QPainter& painter) {
   return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
 }
 
+// The outline's pixels, black on transparent, made once: a PDF stores an image
+// drawn again from the same QImage once, where the pixels as squares would
+// cost every page some ten kilobytes.
+const QImage& OutlineImage() {
+  static const QImage image = [] {
+    QImage outline(PrintSurfaceSize, QImage::Format_ARGB32);
+    outline.fill(Qt::transparent);
+    for (const QPoint& p : OutlinePixels())
+      if (outline.rect().contains(p)) outline.setPixel(p, qRgb(0, 0, 0));
+    return outline;
+  }();
+  return image;
+}
+
 void DrawOutline(QPainter& painter) {
+  if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf) {
+    painter.drawImage(QPoint(0, 0), OutlineImage());
+    return;
+  }
   // Where surface pixels are device pixels, a one-pixel pen and plain fills
   // draw them cheaply; on a scaled surface each one is a filled square so the
   // outline scales with everything else.
