@@ -160,13 +160,14 @@ bool PixelAligned(const QPainter& painter) {
   return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
 }
 
-// The outline's pixels, black on transparent, made once: a PDF stores an image
-// drawn again from the same QImage once, where the pixels as squares would
-// cost every page some ten kilobytes.
+// The outline's pixels on the white background, made once: a PDF stores an
+// image drawn again from the same QImage once, where the pixels as squares
+// would cost every page some ten kilobytes. Opaque, it is drawn (and viewers
+// scale it) the way the print image is.
 const QImage& OutlineImage() {
   static const QImage image = [] {
-    QImage outline(PrintSurfaceSize, QImage::Format_ARGB32);
-    outline.fill(Qt::transparent);
+    QImage outline(PrintSurfaceSize, QImage::Format_RGB32);
+    outline.fill(Qt::white);
     for (const QPoint& p : OutlinePixels())
       if (outline.rect().contains(p)) outline.setPixel(p, qRgb(0, 0, 0));
     return outline;
