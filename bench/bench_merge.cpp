@@ -17,6 +17,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 
@@ -78,10 +79,10 @@ void Merge(benchmark::State& state, bool picture) {
   const TBlocks blocks = page.Blocks;
   const QImage image = PictureAsImage(page.Picture);
   for (auto _ : state) {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    TEnvelopePdf pdf(buffer, A4(), Resolution);
+    // To a file, as the merge command writes.
+    QTemporaryFile file;
+    file.open();
+    TEnvelopePdf pdf(file, A4(), Resolution);
     TCsvReader csv(CsvSourceOf(Data()), {});
     std::vector<std::string> fields;
     csv.next(fields);
@@ -91,7 +92,8 @@ void Merge(benchmark::State& state, bool picture) {
       pdf.addPage(page, image);
     }
     pdf.finish();
-    benchmark::DoNotOptimize(out.size());
+    file.flush();
+    benchmark::DoNotOptimize(file.size());
   }
   Report(state);
 }
@@ -110,10 +112,9 @@ void Floor(benchmark::State& state, bool picture) {
   }
   const QImage image = PictureAsImage(page.Picture);
   for (auto _ : state) {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
+    QTemporaryFile file;
+    file.open();
+    QPdfWriter writer(&file);
     writer.setResolution(Resolution);
     writer.setPageLayout(A4());
     QPainter painter(&writer);
@@ -129,7 +130,8 @@ void Floor(benchmark::State& state, bool picture) {
       painter.restore();
     }
     painter.end();
-    benchmark::DoNotOptimize(out.size());
+    file.flush();
+    benchmark::DoNotOptimize(file.size());
   }
   Report(state);
 }
@@ -148,6 +150,20 @@ BENCHMARK(BM_FloorWithPicture)->Unit(benchmark::kSecond)->Iterations(1);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  // The fonts found and their glyphs loaded for PDF output before any
+  // timing, so the first benchmark does not pay seconds for what the others
+  // then find ready.
+  {
+    TDocument warm = Template(false);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    TEnvelopePdf pdf(buffer, A4(), Resolution);
+    warm.Blocks[1].Text.assign("Person number 0123456789");
+    warm.Blocks[2].Text.assign("Long Street Town Note for row second line Dear,");
+    pdf.addPage(warm, QImage());
+    pdf.finish();
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

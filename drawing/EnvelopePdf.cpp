@@ -6,10 +6,30 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace tovrell {
+
+namespace {
+
+// The writer allocates and frees each page's buffers, some larger than the
+// C library's first bound for mapping memory of its own; until it has raised
+// that bound, each page maps, unmaps and trims memory, which costs more than
+// drawing the page. Setting the bounds at once ends that from the first page.
+void KeepHeapForNextPage() {
+#if defined(__GLIBC__)
+  static const bool kept = mallopt(M_MMAP_THRESHOLD, 32 << 20) != 0 && mallopt(M_TRIM_THRESHOLD, 64 << 20) != 0;
+  (void)kept;
+#endif
+}
+
+}  // namespace
 
 TEnvelopePdf::TEnvelopePdf(QIODevice& out, const QPageLayout& layout, int resolution)
     : writer_(std::make_unique<QPdfWriter>(&out)) {
+  KeepHeapForNextPage();
   writer_->setResolution(resolution);
   if (!writer_->setPageLayout(layout)) throw EPrinter(InvalidPrinterText);
   writer_->setCreator(QStringLiteral("Tovrell"));
