@@ -85,6 +85,15 @@ void WriteOutput(const TFileArgument& path, std::string_view contents) {
   }
 }
 
+QByteArray ReadInput(const TFileArgument& path) {
+  tovrell::TOsFile file =
+      path == StandardStream ? tovrell::TOsFile::StandardStream(0) : tovrell::TOsFile::OpenForReading(path);
+  QByteArray bytes;
+  char chunk[65536];
+  while (const std::size_t n = file.read(chunk, sizeof chunk)) bytes.append(chunk, static_cast<qsizetype>(n));
+  return bytes;
+}
+
 void WriteDocumentOutput(const TFileArgument& path, const TDocument& doc) {
   if (path != StandardStream) return WriteDocumentFile(path, doc.Blocks, doc.Picture);
   tovrell::TOsFile out = tovrell::TOsFile::StandardStream(1);

@@ -62,6 +62,9 @@ std::runtime_error CannotWrite(const TFileArgument& path, const std::string& rea
 void WriteOutput(const TFileArgument& path, const QByteArray& bytes);
 void WriteOutput(const TFileArgument& path, std::string_view bytes);
 
+// The whole of an input file named on the command line ("-": standard input).
+QByteArray ReadInput(const TFileArgument& path);
+
 // Writes a document to `path`, as the window saves one.
 void WriteDocumentOutput(const TFileArgument& path, const TDocument& doc);
 

@@ -39,10 +39,7 @@ namespace {
 class TDataFile {
  public:
   explicit TDataFile(TFileArgument path) : path_(std::move(path)) {
-    if (path_ != "-") return;
-    TOsFile in = TOsFile::StandardStream(0);
-    char chunk[65536];
-    while (const std::size_t n = in.read(chunk, sizeof chunk)) held_.append(chunk, n);
+    if (path_ == "-") held_ = ReadInput(path_).toStdString();
   }
 
   TCsvReader open(const TCsvOptions& options) {

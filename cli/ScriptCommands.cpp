@@ -5,7 +5,6 @@
 #include "CodePage.h"
 #include "FontSpec.h"
 #include "LiveFont.h"
-#include "OsFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -150,14 +149,6 @@ int SetCommand(const CommandArguments& args) {
 
 namespace {
 
-QByteArray ReadAllOf(const TFileArgument& path) {
-  TOsFile file = path == "-" ? TOsFile::StandardStream(0) : TOsFile::OpenForReading(path);
-  QByteArray bytes;
-  char chunk[65536];
-  while (const std::size_t n = file.read(chunk, sizeof chunk)) bytes.append(chunk, static_cast<qsizetype>(n));
-  return bytes;
-}
-
 // A JSON number that is a whole number within `least`..`most`, or a boolean
 // for a style.
 bool WholeNumber(const QJsonValue& value, std::int64_t least, std::int64_t most, std::int64_t& out) {
@@ -265,7 +256,7 @@ void ApplyBlock(TChanges& changes, const QJsonValue& value) {
 int ApplyCommand(const CommandArguments& args) {
   TDocument doc = LoadDocument(args.positionals[0]);
   QJsonParseError error;
-  const QJsonDocument json = QJsonDocument::fromJson(ReadAllOf(args.positionals[1]), &error);
+  const QJsonDocument json = QJsonDocument::fromJson(ReadInput(args.positionals[1]), &error);
   if (error.error != QJsonParseError::NoError)
     throw std::runtime_error(args.positionals[1] + ": " + error.errorString().toStdString() + " at byte " +
                              std::to_string(error.offset));

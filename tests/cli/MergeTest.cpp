@@ -216,6 +216,25 @@ TEST_F(Merge, DataInWindows1251WithSemicolonsOrAsToldReadsTheSame) {
   EXPECT_EQ(RunCli({"merge", doc, writeData(cp1251)}).exitCode, 2);
 }
 
+// On a terminal (script(1) gives the tool one) a progress line shows how far
+// the merge is, unless --quiet; off a terminal there is none (see above).
+TEST_F(Merge, ProgressShowsOnATerminalUnlessQuiet) {
+  const QString doc = writeTemplate(false);
+  const QString data = writeData(Rows(5));
+  for (const bool quiet : {false, true}) {
+    QString command = QStringLiteral("'%1' merge '%2' '%3' '%4'")
+                          .arg(QStringLiteral(TOVRELL_CLI), doc, data, path("progress.pdf"));
+    if (quiet) command += QStringLiteral(" --quiet");
+    QProcess terminal;
+    terminal.start("script", {"-qec", command, "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(60000));
+    EXPECT_EQ(terminal.exitCode(), 0);
+    const QByteArray shown = terminal.readAllStandardOutput();
+    EXPECT_EQ(shown.contains("5 of 5 rows"), !quiet) << shown.toStdString();
+    EXPECT_EQ(shown.contains("rows/s"), !quiet) << shown.toStdString();
+  }
+}
+
 // The peak resident memory of one run of the tool, in kilobytes.
 long PeakKilobytes(const QStringList& args) {
   std::vector<std::string> storage{TOVRELL_CLI};
