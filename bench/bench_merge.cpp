@@ -69,8 +69,8 @@ const std::string& Data() {
 }
 
 void Report(benchmark::State& state) {
-  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(Rows) * static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+  state.counters["rows/s"] = benchmark::Counter(
+      static_cast<double>(Rows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // What the merge command does per row, into a PDF in memory.
@@ -126,7 +126,8 @@ void Floor(benchmark::State& state, bool picture) {
       painter.save();
       painter.scale(static_cast<qreal>(fitted.width()) / PrintSurfaceSize.width(),
                     static_cast<qreal>(fitted.height()) / PrintSurfaceSize.height());
-      DrawEnvelope(painter, PrintSurfaceSize.width(), MemoLinesFromText(page.Blocks[10].Text), page, font, image);
+      DrawEnvelope(painter, PrintSurfaceSize.width(), MemoLinesFromText(page.Blocks[10].Text), page, font,
+                   image);
       painter.restore();
     }
     painter.end();

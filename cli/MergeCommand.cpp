@@ -64,9 +64,12 @@ TCsvOptions CsvOptionsOf(const CommandArguments& args) {
   }
   if (args.has(QStringLiteral("--separator"))) {
     const std::string separator = args.bytesOf("--separator");
-    if (separator == "tab" || separator == "\t") options.separator = '\t';
-    else if (separator == "," || separator == ";") options.separator = separator[0];
-    else throw UsageError("--separator takes , ; or tab, not " + separator);
+    if (separator == "tab" || separator == "\t")
+      options.separator = '\t';
+    else if (separator == "," || separator == ";")
+      options.separator = separator[0];
+    else
+      throw UsageError("--separator takes , ; or tab, not " + separator);
   }
   return options;
 }
@@ -165,7 +168,8 @@ int MergeCommand(const CommandArguments& args) {
       badRows.push_back(row);
       errors.insert(errors.end(), result.errors.begin(), result.errors.end());
     });
-    for (const std::string& e : errors) std::fprintf(stderr, "%s%s\n", skipBad ? "left out: " : "", e.c_str());
+    for (const std::string& e : errors)
+      std::fprintf(stderr, "%s%s\n", skipBad ? "left out: " : "", e.c_str());
     if (!errors.empty() && !skipBad) throw std::runtime_error("the merge has faults: nothing was written");
   } catch (const ECsvError& e) {
     throw dataError(e);
@@ -184,8 +188,8 @@ int MergeCommand(const CommandArguments& args) {
   std::unique_ptr<TEnvelopePdf> pdf;
   if (toPdf) {
     if (!pdfFile.open()) throw CannotWrite(args.positionals[2], pdfFile.errorString().toStdString());
-    pdf = std::make_unique<TEnvelopePdf>(pdfFile, QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
-                                         PdfDotsPerInch);
+    pdf = std::make_unique<TEnvelopePdf>(
+        pdfFile, QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), PdfDotsPerInch);
   }
   QPrinter printer(QPrinter::HighResolution);
   std::unique_ptr<TPrintJob> printJob;
@@ -208,7 +212,8 @@ int MergeCommand(const CommandArguments& args) {
     pageDoc.Blocks = result.blocks;
     if (pdf) pdf->addPage(pageDoc, picture);
     if (printJob) printJob->addPage(PrintImageOf(pageDoc), 100);
-    if (!tvlPattern.empty()) WriteDocumentFile(DocumentPathFor(tvlPattern, row), pageDoc.Blocks, pageDoc.Picture);
+    if (!tvlPattern.empty())
+      WriteDocumentFile(DocumentPathFor(tvlPattern, row), pageDoc.Blocks, pageDoc.Picture);
     progress.done(++done);
   });
   if (printJob) printJob->finish();

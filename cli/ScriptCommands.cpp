@@ -57,7 +57,8 @@ class TChanges {
     doc_.Blocks[k].Text.assign(text.bytes);
   }
   void align(int k, std::int32_t align) {
-    if (align < AlignLeft || align > AlignRight) return fail(k, "the alignment is left, center or right (1 to 3)");
+    if (align < AlignLeft || align > AlignRight)
+      return fail(k, "the alignment is left, center or right (1 to 3)");
     SetAlign(doc_.Blocks[k], align);
   }
   void top(int k, std::int64_t top) {
@@ -200,8 +201,8 @@ void ApplyFont(TChanges& changes, int k, const QJsonObject& font) {
       }
     } else if (key == "bold" || key == "italic" || key == "underline" || key == "strikeOut") {
       if (!number(0, 1)) continue;
-      std::uint8_t& style = key == "bold"     ? record.Bold
-                            : key == "italic" ? record.Italic
+      std::uint8_t& style = key == "bold"        ? record.Bold
+                            : key == "italic"    ? record.Italic
                             : key == "underline" ? record.Underline
                                                  : record.StrikeOut;
       style = static_cast<std::uint8_t>(n);
@@ -232,19 +233,23 @@ void ApplyBlock(TChanges& changes, const QJsonValue& value) {
       changes.text(n, CanStoreInCp1251(text) ? Utf8ToCp1251(text) : std::string(), text);
     } else if (key == QLatin1String("align")) {
       const std::int32_t byName = AlignNamed(it.value().toString().toStdString());
-      if (byName != 0) changes.align(n, byName);
+      if (byName != 0)
+        changes.align(n, byName);
       else if (WholeNumber(it.value(), 0, std::numeric_limits<std::int32_t>::max(), number))
         changes.align(n, static_cast<std::int32_t>(number));
-      else changes.fail(n, "the alignment is left, center or right (1 to 3)");
+      else
+        changes.fail(n, "the alignment is left, center or right (1 to 3)");
     } else if (key == QLatin1String("top")) {
-      if (WholeNumber(it.value(), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-                      number))
+      if (WholeNumber(it.value(), std::numeric_limits<std::int32_t>::min(),
+                      std::numeric_limits<std::int32_t>::max(), number))
         changes.top(n, number);
       else
         changes.fail(n, "the top must be a whole number");
     } else if (key == QLatin1String("font")) {
-      if (it.value().isObject()) ApplyFont(changes, n, it.value().toObject());
-      else changes.fail(n, "the font must be an object");
+      if (it.value().isObject())
+        ApplyFont(changes, n, it.value().toObject());
+      else
+        changes.fail(n, "the font must be an object");
     } else {
       changes.fail(n, "a block has no field \"" + key.toStdString() + "\"");
     }
@@ -269,7 +274,8 @@ int ApplyCommand(const CommandArguments& args) {
       for (const QJsonValue& block : it.value().toArray()) ApplyBlock(changes, block);
     } else if (it.key() == QLatin1String("picture")) {
       const QJsonObject picture = it.value().toObject();
-      if (it.value().isNull()) changes.picture("none");
+      if (it.value().isNull())
+        changes.picture("none");
       else if (picture.value(QStringLiteral("file")).isString())
         changes.picture(picture.value(QStringLiteral("file")).toString().toLocal8Bit().toStdString());
       else if (!it.value().isObject() || picture.contains(QStringLiteral("file")))

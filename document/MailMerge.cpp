@@ -85,8 +85,8 @@ TMailMerge::TMailMerge(const TBlocks& blocks, std::vector<std::string> columns)
       if (found == columns_.end()) {
         std::string known;
         for (const std::string& c : columns_) known += (known.empty() ? "" : ", ") + c;
-        throw EMergeError(prefix + "the field {" + part.text + "} names no column (the columns are: " + known +
-                          ")");
+        throw EMergeError(prefix + "the field {" + part.text +
+                          "} names no column (the columns are: " + known + ")");
       }
       t.columnOf.push_back(static_cast<std::size_t>(found - columns_.begin()));
     }
@@ -105,8 +105,9 @@ TMailMerge::TResult TMailMerge::fill(std::size_t row, const std::vector<std::str
   const std::string rowName = "row " + std::to_string(row);
   for (std::size_t i = columns_.size(); i < values.size(); ++i)
     if (!values[i].empty())
-      result.errors.push_back(rowName + ": " + std::to_string(values.size()) + " fields, but the header names " +
-                              std::to_string(columns_.size()) + " columns");
+      result.errors.push_back(rowName + ": " + std::to_string(values.size()) +
+                              " fields, but the header names " + std::to_string(columns_.size()) +
+                              " columns");
   if (!result.errors.empty()) result.errors.resize(1);
 
   static const std::string none;
@@ -133,7 +134,8 @@ TMailMerge::TResult TMailMerge::fill(std::size_t row, const std::vector<std::str
     if (blamed.empty()) {
       std::vector<std::string> names;
       for (std::size_t i = 0; i < t.parts.size(); ++i)
-        if (t.parts[i].isField && std::find(names.begin(), names.end(), columns_[t.columnOf[i]]) == names.end())
+        if (t.parts[i].isField &&
+            std::find(names.begin(), names.end(), columns_[t.columnOf[i]]) == names.end())
           names.push_back(columns_[t.columnOf[i]]);
       for (const std::string& name : names) blamed += (blamed.empty() ? "column \"" : ", \"") + name + "\"";
       if (names.size() > 1) blamed.replace(0, 6, "columns");

@@ -20,7 +20,8 @@ namespace {
 // drawing the page. Setting the bounds at once ends that from the first page.
 void KeepHeapForNextPage() {
 #if defined(__GLIBC__)
-  static const bool kept = mallopt(M_MMAP_THRESHOLD, 32 << 20) != 0 && mallopt(M_TRIM_THRESHOLD, 64 << 20) != 0;
+  static const bool kept =
+      mallopt(M_MMAP_THRESHOLD, 32 << 20) != 0 && mallopt(M_TRIM_THRESHOLD, 64 << 20) != 0;
   (void)kept;
 #endif
 }

@@ -74,7 +74,8 @@ void ApplyFontSpec(std::string_view spec, TFontRecord& record) {
       // The record keeps 0x00BBGGRR.
       font.Color = static_cast<std::int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
     } else if (Lowercase(item.substr(0, 8), "charset=") && Number(item.substr(8), charset)) {
-      if (charset > 255) throw EFontSpec("the character set " + std::string(item.substr(8)) + " is not from 0 to 255");
+      if (charset > 255)
+        throw EFontSpec("the character set " + std::string(item.substr(8)) + " is not from 0 to 255");
       font.Charset = static_cast<std::uint8_t>(charset);
     } else {
       throw EFontSpec("cannot use " + quoted +

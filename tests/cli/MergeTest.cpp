@@ -94,7 +94,8 @@ int DifferentSquares(const QImage& a, const QImage& b) {
     for (int x = 0; x + Square <= a.width(); x += Square) {
       int ink = 0;
       for (int dy = 0; dy < Square; ++dy)
-        for (int dx = 0; dx < Square; ++dx) ink += qGray(a.pixel(x + dx, y + dy)) - qGray(b.pixel(x + dx, y + dy));
+        for (int dx = 0; dx < Square; ++dx)
+          ink += qGray(a.pixel(x + dx, y + dy)) - qGray(b.pixel(x + dx, y + dy));
       if (std::abs(ink) > 255 * Square * Square / 8) ++different;
     }
   return different;
@@ -154,7 +155,8 @@ TEST_F(Merge, RenderVectorIsTheSamePage) {
   ASSERT_EQ(RunCli({"render", doc, path("vector.pdf"), "--vector"}).exitCode, 0);
   EXPECT_TRUE(PageText(path("vector.pdf"), 1).contains("Fixed line"));
   EXPECT_FALSE(PageText(path("raster.pdf"), 1).contains("Fixed line"));
-  EXPECT_LE(DifferentSquares(PageImage(path("vector.pdf"), 1, path("v")), PageImage(path("raster.pdf"), 1, path("r"))),
+  EXPECT_LE(DifferentSquares(PageImage(path("vector.pdf"), 1, path("v")),
+                             PageImage(path("raster.pdf"), 1, path("r"))),
             2);
 }
 
@@ -180,7 +182,8 @@ TEST_F(Merge, FaultsAreFoundBeforeAnythingIsWritten) {
     const CliRun run = RunCli({"merge", doc, data, path("out.pdf"), "--tvl", path("row-{n}.tvl")});
     EXPECT_EQ(run.exitCode, 1);
     for (const QString& message : c.messages)
-      EXPECT_TRUE(run.err.contains(message.toUtf8())) << message.toStdString() << " in " << run.err.toStdString();
+      EXPECT_TRUE(run.err.contains(message.toUtf8()))
+          << message.toStdString() << " in " << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("nothing was written")) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("out.pdf")));
     EXPECT_FALSE(QFile::exists(path("row-1.tvl")));
@@ -189,7 +192,8 @@ TEST_F(Merge, FaultsAreFoundBeforeAnythingIsWritten) {
 
 TEST_F(Merge, SkipBadLeavesOutTheFaultyRowsAndRowsPicksARange) {
   const QString doc = writeTemplate(false);
-  const QString data = writeData("Name,Street,City,Note\nOne,s,c,n\n\"Tw\no\",s,c,n\nThree,s,c,n\nFour,s,c,n\n");
+  const QString data =
+      writeData("Name,Street,City,Note\nOne,s,c,n\n\"Tw\no\",s,c,n\nThree,s,c,n\nFour,s,c,n\n");
   CliRun run = RunCli({"merge", doc, data, path("skip.pdf"), "--skip-bad"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("left out: row 2, column \"Name\", block 1")) << run.err.toStdString();
@@ -206,7 +210,8 @@ TEST_F(Merge, SkipBadLeavesOutTheFaultyRowsAndRowsPicksARange) {
 TEST_F(Merge, DataInWindows1251WithSemicolonsOrAsToldReadsTheSame) {
   const QString doc = writeTemplate(false);
   const QByteArray cp1251 = "Name;Street;City;Note\r\n\xC8\xE2\xE0\xED;s;c;n\r\n";  // "Иван"
-  for (const QStringList& options : {QStringList{}, QStringList{"--encoding", "windows-1251", "--separator", ";"}}) {
+  for (const QStringList& options :
+       {QStringList{}, QStringList{"--encoding", "windows-1251", "--separator", ";"}}) {
     const CliRun run = RunCli(QStringList{"merge", doc, writeData(cp1251), path("ru.pdf")} + options);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(PageText(path("ru.pdf"), 1).contains(QStringLiteral("Иван")));

@@ -73,8 +73,8 @@ TEST_F(Script, SetChangesEachFieldAsDumpShowsIt) {
     ASSERT_EQ(run.exitCode, 0) << c.change.join(' ').toStdString() << run.err.toStdString();
     const QJsonObject block = Block(Dump(out), c.block);
     const QString field = QString::fromLatin1(c.field);
-    const QJsonValue got = field.startsWith("font.") ? block.value("font").toObject().value(field.mid(5))
-                                                    : block.value(field);
+    const QJsonValue got =
+        field.startsWith("font.") ? block.value("font").toObject().value(field.mid(5)) : block.value(field);
     EXPECT_EQ(got, c.value) << c.change.join(' ').toStdString() << " " << c.field;
     // -o leaves the document itself as it was.
     EXPECT_EQ(Block(Dump(file), c.block), Block(Dump(newDocument("fresh.tvl")), c.block));
@@ -84,7 +84,8 @@ TEST_F(Script, SetChangesEachFieldAsDumpShowsIt) {
 TEST_F(Script, SetChangesSeveralFieldsInPlaceAndThePicture) {
   const QString file = newDocument("doc.tvl");
   const QString picture = QStringLiteral(TOVRELL_FIXTURES "/bitmaps/bpp24.bmp");
-  CliRun run = RunCli({"set", file, "--text", "2=a", "--text", "2=b", "--top", "2=300", "--picture", picture});
+  CliRun run =
+      RunCli({"set", file, "--text", "2=a", "--text", "2=b", "--top", "2=300", "--picture", picture});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   QJsonObject dump = Dump(file);
   EXPECT_EQ(Block(dump, 2).value("text"), "b");  // the last of a field's changes wins
@@ -105,8 +106,11 @@ TEST_F(Script, RefusedChangesWriteNothing) {
     const char* message;
   };
   for (const Case& c : std::vector<Case>{
-           {{"--text", "2=" + long256}, 1, "block 2: the text is 256 bytes long in Windows-1251, at most 255 fit"},
-           {{"--text", "10=" + QString(127, 'x') + "\n" + QString(127, 'x')}, 1,
+           {{"--text", "2=" + long256},
+            1,
+            "block 2: the text is 256 bytes long in Windows-1251, at most 255 fit"},
+           {{"--text", "10=" + QString(127, 'x') + "\n" + QString(127, 'x')},
+            1,
             "block 10: the text is 256 bytes long"},
            {{"--text", "3=Grüße"}, 1, "block 3: the text cannot hold \"ü\" (U+00FC) in Windows-1251"},
            {{"--text", "4=a\nb"}, 1, "block 4: the text takes one line"},
@@ -135,9 +139,9 @@ TEST_F(Script, RefusedChangesWriteNothing) {
 
 TEST_F(Script, DumpThenApplyMakesAnEqualDocument) {
   const QString source = newDocument("source.tvl");
-  ASSERT_EQ(RunCli({"set", source, "--text", "1=Кому {{x}}", "--text", "10=a\nb\n", "--align", "1=right", "--top",
-                    "7=614", "--font", "3=Liberation Mono,20,bold,underline,#00FF00,charset=204", "--font",
-                    "8=,italic,strikeout"})
+  ASSERT_EQ(RunCli({"set", source, "--text", "1=Кому {{x}}", "--text", "10=a\nb\n", "--align", "1=right",
+                    "--top", "7=614", "--font", "3=Liberation Mono,20,bold,underline,#00FF00,charset=204",
+                    "--font", "8=,italic,strikeout"})
                 .exitCode,
             0);
   QJsonObject changes = Dump(source);
@@ -189,7 +193,8 @@ TEST_F(Script, ApplyTakesAnySubsetAndRefusesWhatSetRefuses) {
            {R"({"blocks": [{"number": 11}]})", "each block needs its \"number\", 1 to 10"},
            {R"({"blocks": [{"number": 2, "colour": 1}]})", "block 2: a block has no field \"colour\""},
            {R"({"blocks": [{"number": 2, "font": {"bold": 2}}]})", "block 2: the font's bold must be"},
-           {R"({"blocks": [{"number": 1, "text": "ok"}, {"number": 2, "text": 5}]})", "block 2: the text must be a string"},
+           {R"({"blocks": [{"number": 1, "text": "ok"}, {"number": 2, "text": 5}]})",
+            "block 2: the text must be a string"},
            {R"({"blocks": [)", "at byte"},
        }) {
     run = apply(json);

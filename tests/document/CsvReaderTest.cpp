@@ -35,15 +35,23 @@ TEST(CsvReader, ReadsWhatSpreadsheetsWrite) {
            Case{"CR LF", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
            Case{"quoted separator", "a,b\n\"x,y\",2\n", {{"a", "b"}, {"x,y", "2"}}},
            Case{"doubled quote", "a\n\"say \"\"hi\"\"\"\n", {{"a"}, {"say \"hi\""}}},
-           Case{"line breaks in a field", "a,b\n\"one\r\ntwo\nthree\",2\n", {{"a", "b"}, {"one\r\ntwo\nthree", "2"}}},
+           Case{"line breaks in a field",
+                "a,b\n\"one\r\ntwo\nthree\",2\n",
+                {{"a", "b"}, {"one\r\ntwo\nthree", "2"}}},
            Case{"empty fields", "a,b,c\n,,\n\"\",x,\n", {{"a", "b", "c"}, {"", "", ""}, {"", "x", ""}}},
-           Case{"ragged rows kept as they are", "a,b,c\n1\n1,2,3,4\n", {{"a", "b", "c"}, {"1"}, {"1", "2", "3", "4"}}},
+           Case{"ragged rows kept as they are",
+                "a,b,c\n1\n1,2,3,4\n",
+                {{"a", "b", "c"}, {"1"}, {"1", "2", "3", "4"}}},
            Case{"blank lines are no records", "a\n\n1\r\n\r\n2\n\n", {{"a"}, {"1"}, {"2"}}},
            Case{"semicolons detected", "a;b;c\n1;2,5;3\n", {{"a", "b", "c"}, {"1", "2,5", "3"}}},
            Case{"tabs detected", "a\tb\n1\t2,3\n", {{"a", "b"}, {"1", "2,3"}}},
-           Case{"a separator in a quoted header counts not", "\"a;b;c\",d\n1,2\n", {{"a;b;c", "d"}, {"1", "2"}}},
+           Case{"a separator in a quoted header counts not",
+                "\"a;b;c\",d\n1,2\n",
+                {{"a;b;c", "d"}, {"1", "2"}}},
            Case{"byte-order mark", "\xEF\xBB\xBFName\n\xD0\x98\xD0\xB2\n", {{"Name"}, {"\xD0\x98\xD0\xB2"}}},
-           Case{"Windows-1251 detected", "Name\n\xC8\xE2\xE0\xED\n", {{"Name"}, {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"}}},
+           Case{"Windows-1251 detected",
+                "Name\n\xC8\xE2\xE0\xED\n",
+                {{"Name"}, {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"}}},
            Case{"empty data", "", {}},
        }) {
     EXPECT_EQ(ReadAll(c.data), c.records) << c.name;
@@ -90,7 +98,8 @@ TEST(CsvReader, RecordsCrossChunksOfTheFile) {
   ASSERT_TRUE(reader.next(fields));
   for (int i = 1; i <= 20000; ++i) {
     ASSERT_TRUE(reader.next(fields));
-    ASSERT_EQ(fields, (std::vector<std::string>{std::to_string(i), "line " + std::to_string(i) + "\nsecond"}));
+    ASSERT_EQ(fields,
+              (std::vector<std::string>{std::to_string(i), "line " + std::to_string(i) + "\nsecond"}));
     ASSERT_EQ(reader.recordLine(), static_cast<std::size_t>(2 * i));
   }
   EXPECT_FALSE(reader.next(fields));

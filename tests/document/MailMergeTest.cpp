@@ -49,7 +49,8 @@ TEST(MailMerge, ParsesFieldsAndDoubledBraces) {
   EXPECT_FALSE(parts[2].isField);
   EXPECT_EQ(parts[3].text, "x");
   EXPECT_TRUE(parts[3].isField);
-  for (const char* bad : {"{open", "close}", "{a{b}", "a}b"}) EXPECT_THROW(ParseFields(bad), EMergeError) << bad;
+  for (const char* bad : {"{open", "close}", "{a{b}", "a}b"})
+    EXPECT_THROW(ParseFields(bad), EMergeError) << bad;
 }
 
 TEST(MailMerge, RowRanges) {
@@ -78,10 +79,15 @@ class MailMergeRows : public testing::Test {
 TEST_F(MailMergeRows, FillsEachBlockFromItsColumns) {
   const TMailMerge merge(blocks, {"Name", "Street", "City", "Note"});
   EXPECT_TRUE(merge.hasFields());
-  const TMailMerge::TResult r = merge.fill(1, {"Ann", "Main St\xC2\xA0" "1", "Oslo", "Ring\ntwice"});
+  const TMailMerge::TResult r = merge.fill(1, {"Ann",
+                                               "Main St\xC2\xA0"
+                                               "1",
+                                               "Oslo", "Ring\ntwice"});
   EXPECT_TRUE(r.errors.empty());
   EXPECT_EQ(r.blocks[1].Text.view(), "Ann");
-  EXPECT_EQ(r.blocks[2].Text.view(), "Main St\xA0" "1, Oslo");
+  EXPECT_EQ(r.blocks[2].Text.view(),
+            "Main St\xA0"
+            "1, Oslo");
   EXPECT_EQ(r.blocks[3].Text.view(), "static");
   EXPECT_EQ(r.blocks[10].Text.view(), "Ann\r\nRing\r\ntwice");
   // A short row's missing fields are empty.
@@ -98,12 +104,14 @@ TEST_F(MailMergeRows, ErrorsNameRowColumnAndBlock) {
     std::vector<std::string> errors;
   };
   for (const Case& c : std::vector<Case>{
-           {{"A\nB", "s", "c"}, {"row 4, column \"Name\", block 1: the text takes one line, and the text holds a line break"}},
+           {{"A\nB", "s", "c"},
+            {"row 4, column \"Name\", block 1: the text takes one line, and the text holds a line break"}},
            {{"a", "\xC3\xA4", "c", "\xC3\xA4"},
             {"row 4, column \"Street\", block 2: the text cannot hold \"\xC3\xA4\" (U+00E4) in Windows-1251",
              "row 4, column \"Note\", block 10: the text cannot hold \"\xC3\xA4\" (U+00E4) in Windows-1251"}},
            {{"a", std::string(200, 's'), std::string(60, 'c')},
-            {"row 4, columns \"Street\", \"City\", block 2: the text is 262 bytes long in Windows-1251, at most 255 fit"}},
+            {"row 4, columns \"Street\", \"City\", block 2: the text is 262 bytes long in Windows-1251, at "
+             "most 255 fit"}},
            {{"a", "s", "c", "", "extra"}, {"row 4: 5 fields, but the header names 4 columns"}},
        }) {
     EXPECT_EQ(merge.fill(4, c.row).errors, c.errors);
