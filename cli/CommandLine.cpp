@@ -11,7 +11,7 @@
 namespace tovrell {
 
 CommandArguments ParseArguments(const std::vector<std::string>& args, const QStringList& knownOptions,
-                                int positionalCount) {
+                                int positionalCount, const QStringList& flags, int optionalPositionals) {
   CommandArguments parsed;
   bool optionsEnded = false;  // after "--" everything is a path, whatever it looks like
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -20,12 +20,25 @@ CommandArguments ParseArguments(const std::vector<std::string>& args, const QStr
       optionsEnded = true;
       continue;
     }
+    // The usual short form of the output's option.
+    if (!optionsEnded && arg == "-o" && knownOptions.contains(QStringLiteral("--output"))) {
+      if (i + 1 >= args.size()) throw UsageError("option -o needs a value");
+      parsed.options.insert(QStringLiteral("--output"), QString::fromLocal8Bit(args[i + 1]));
+      parsed.ordered.emplace_back("--output", args[++i]);
+      continue;
+    }
     if (optionsEnded || !arg.starts_with("--")) {
       parsed.positionals.push_back(arg);
       continue;
     }
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
+    if (flags.contains(QString::fromStdString(name))) {
+      if (eq != std::string::npos) throw UsageError("option " + name + " takes no value");
+      parsed.options.insert(QString::fromStdString(name), QString());
+      parsed.ordered.emplace_back(name, std::string());
+      continue;
+    }
     if (!knownOptions.contains(QString::fromStdString(name))) throw UsageError("unknown option " + name);
     std::string value;
     if (eq != std::string::npos) {
@@ -35,10 +48,12 @@ CommandArguments ParseArguments(const std::vector<std::string>& args, const QStr
       value = args[++i];
     }
     parsed.options.insert(QString::fromStdString(name), QString::fromLocal8Bit(value));
+    parsed.ordered.emplace_back(name, std::move(value));
   }
   const auto count = static_cast<std::size_t>(positionalCount);
+  const auto most = count + static_cast<std::size_t>(optionalPositionals);
   if (parsed.positionals.size() < count) throw UsageError("missing argument");
-  if (parsed.positionals.size() > count) throw UsageError("unexpected argument " + parsed.positionals[count]);
+  if (parsed.positionals.size() > most) throw UsageError("unexpected argument " + parsed.positionals[most]);
   return parsed;
 }
 
@@ -53,7 +68,10 @@ std::runtime_error CannotWrite(const TFileArgument& path, const std::string& rea
 }
 
 void WriteOutput(const TFileArgument& path, const QByteArray& bytes) {
-  const std::string_view contents(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  WriteOutput(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void WriteOutput(const TFileArgument& path, std::string_view contents) {
   try {
     if (path == StandardStream) {
       tovrell::TOsFile out = tovrell::TOsFile::StandardStream(1);
@@ -65,6 +83,15 @@ void WriteOutput(const TFileArgument& path, const QByteArray& bytes) {
   } catch (const EInOutError& e) {
     throw CannotWrite(path, e.what());
   }
+}
+
+QByteArray ReadInput(const TFileArgument& path) {
+  tovrell::TOsFile file =
+      path == StandardStream ? tovrell::TOsFile::StandardStream(0) : tovrell::TOsFile::OpenForReading(path);
+  QByteArray bytes;
+  char chunk[65536];
+  while (const std::size_t n = file.read(chunk, sizeof chunk)) bytes.append(chunk, static_cast<qsizetype>(n));
+  return bytes;
 }
 
 void WriteDocumentOutput(const TFileArgument& path, const TDocument& doc) {

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tovrell {
@@ -32,14 +34,26 @@ using TFileArgument = std::string;
 
 struct CommandArguments {
   std::vector<TFileArgument> positionals;
-  QHash<QString, QString> options;  // "--surface" -> "print"
+  QHash<QString, QString> options;  // "--surface" -> "print"; a repeated option's last value
+  // Every option in the order given, as the command line's bytes, for
+  // commands whose options are a list of changes.
+  std::vector<std::pair<std::string, std::string>> ordered;
+  bool has(const QString& option) const { return options.contains(option); }
+  // The last value of `option` as the command line's bytes (file names), or `otherwise`.
+  std::string bytesOf(std::string_view option, std::string otherwise = {}) const {
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)
+      if (it->first == option) return it->second;
+    return otherwise;
+  }
 };
 
 // Splits `args` (the command line's own bytes); every option takes a value
-// ("--name value" or "--name=value") and must be one of `knownOptions`; "--"
-// ends the options. Requires exactly `positionalCount` positionals.
+// ("--name value" or "--name=value") and must be one of `knownOptions`, but
+// for `flags`, which take none; "--" ends the options. Requires
+// `positionalCount` positionals, and takes up to `optionalPositionals` more.
 CommandArguments ParseArguments(const std::vector<std::string>& args, const QStringList& knownOptions,
-                                int positionalCount);
+                                int positionalCount, const QStringList& flags = {},
+                                int optionalPositionals = 0);
 
 // The error of an output that could not be written: "cannot write PATH: reason".
 std::runtime_error CannotWrite(const TFileArgument& path, const std::string& reason);
@@ -47,6 +61,10 @@ std::runtime_error CannotWrite(const TFileArgument& path, const std::string& rea
 // Writes a command's output file through the program's one file writer: the
 // file is complete or as it was before. Throws CannotWrite's error.
 void WriteOutput(const TFileArgument& path, const QByteArray& bytes);
+void WriteOutput(const TFileArgument& path, std::string_view bytes);
+
+// The whole of an input file named on the command line ("-": standard input).
+QByteArray ReadInput(const TFileArgument& path);
 
 // Writes a document to `path`, as the window saves one.
 void WriteDocumentOutput(const TFileArgument& path, const TDocument& doc);
@@ -66,6 +84,8 @@ struct Command {
   int (*run)(const CommandArguments& args);
   QStringList options;
   int positionalCount;
+  QStringList flags = {};
+  int optionalPositionals = 0;
 };
 
 // Every command the tool knows, in the order --help lists them.

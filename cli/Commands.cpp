@@ -8,7 +8,9 @@
 #include "Envelope.h"
 #include "PictureCommand.h"
 #include "PngLevel.h"
+#include "MergeCommand.h"
 #include "PrintCommands.h"
+#include "ScriptCommands.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -49,9 +51,8 @@ void WritePng(const QImage& image, const TFileArgument& out) {
 
 int RenderCommand(const CommandArguments& args) {
   if (IsPdfPath(QString::fromLocal8Bit(args.positionals[1]))) return RenderPdfCommand(args);
-  for (const char* option : {"--page", "--scale", "--offset"})
-    if (args.options.contains(QLatin1String(option)))
-      throw UsageError(std::string(option) + " applies to PDF output");
+  for (const char* option : {"--page", "--scale", "--offset", "--vector"})
+    if (args.has(QLatin1String(option))) throw UsageError(std::string(option) + " applies to PDF output");
   const QSize size = SurfaceSize(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
   WritePng(RenderEnvelope(doc, size, MemoLinesFromText(doc.Blocks[BlockCount].Text)), args.positionals[1]);
@@ -121,12 +122,14 @@ const std::vector<Command>& Commands() {
       {"new", "OUT.tvl", "write a new, empty document", NewCommand, {}, 1},
       {"render",
        "DOC.tvl OUT.png [--surface preview|print] | DOC.tvl OUT.pdf [--page A4|Letter|...] "
-       "[--scale fit|actual] [--offset X,Y]",
+       "[--scale fit|actual] [--offset X,Y] [--vector]",
        "draw the envelope to a PNG image, 597x1100 (preview, the default) or 598x1101 (print), "
-       "or to a PDF of the page a print produces (A4 unless --page names another size)",
+       "or to a PDF of the page a print produces (A4 unless --page names another size); --vector keeps "
+       "the texts as text",
        RenderCommand,
        {QStringLiteral("--surface"), QStringLiteral("--page"), QStringLiteral("--scale"), QStringLiteral("--offset")},
-       2},
+       2,
+       {QStringLiteral("--vector")}},
       {"thumbnail",
        "DOC.tvl OUT.png SIZE",
        "draw the envelope scaled to fit SIZE x SIZE pixels to a PNG image, as file managers show it",
@@ -135,10 +138,21 @@ const std::vector<Command>& Commands() {
        3},
       {"dump", "DOC.tvl", "print the document as JSON", DumpCommand, {}, 1},
       {"set",
-       "DOC.tvl --picture FILE|none",
-       "give the document the picture in FILE (BMP, PNG, JPEG, GIF, WebP, TIFF, ICO, SVG), or none",
+       SetUsage,
+       SetSummary,
        SetCommand,
-       {QStringLiteral("--picture")},
+       {QStringLiteral("--output"), QStringLiteral("--text"), QStringLiteral("--align"), QStringLiteral("--top"),
+        QStringLiteral("--font"), QStringLiteral("--picture")},
+       1},
+      {"apply", "DOC.tvl CHANGES.json [-o OUT.tvl]", ApplySummary, ApplyCommand, {QStringLiteral("--output")}, 2},
+      {"merge",
+       MergeUsage,
+       MergeSummary,
+       MergeCommand,
+       {QStringLiteral("--page"), QStringLiteral("--tvl"), QStringLiteral("--rows"), QStringLiteral("--printer"),
+        QStringLiteral("--encoding"), QStringLiteral("--separator")},
+       2,
+       {QStringLiteral("--print"), QStringLiteral("--skip-bad"), QStringLiteral("--quiet")},
        1},
       {"print",
        "DOC.tvl [--printer NAME] [--scale fit|actual] [--offset X,Y]",

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     if (args[0] != command.name) continue;
     try {
       const CommandArguments parsed =
-          ParseArguments({args.begin() + 1, args.end()}, command.options, command.positionalCount);
+          ParseArguments({args.begin() + 1, args.end()}, command.options, command.positionalCount,
+                         command.flags, command.optionalPositionals);
       return command.run(parsed);
     } catch (const UsageError& e) {
       std::fprintf(stderr, "tovrell-cli: %s\nUsage: tovrell-cli %s %s\n", e.what(), command.name,

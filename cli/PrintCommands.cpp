@@ -1,8 +1,10 @@
 #include "PrintCommands.h"
 
 #include "Envelope.h"
+#include "EnvelopePdf.h"
 #include "PrintedPage.h"
 
+#include <QBuffer>
 #include <QMarginsF>
 #include <QPageLayout>
 
@@ -52,12 +54,18 @@ int RenderPdfCommand(const CommandArguments& args) {
   const QPageSize page = PageSizeNamed(args.options.value(QStringLiteral("--page"), QStringLiteral("A4")));
   const TPagePlacement placement = PlacementOf(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
-  const QImage image = PrintImageOf(doc);
-
-  // As fine as a high-resolution print of the same page.
-  constexpr int dotsPerInch = 1200;
-  WriteOutput(args.positionals[1], PagePdf(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
-                                           dotsPerInch, image, 100, placement));
+  const QPageLayout layout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+  if (args.has(QStringLiteral("--vector"))) {
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    TEnvelopePdf writer(buffer, layout, PdfDotsPerInch, placement);
+    writer.addPage(doc, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage());
+    writer.finish();
+    WriteOutput(args.positionals[1], pdf);
+    return 0;
+  }
+  WriteOutput(args.positionals[1], PagePdf(layout, PdfDotsPerInch, PrintImageOf(doc), 100, placement));
   return 0;
 }
 

@@ -30,14 +30,20 @@ std::string HelperPath() {
       .toStdString();
 }
 
-}  // namespace
+bool IsFlagOf(const char* command, const std::string& option) {
+  for (const Command& known : Commands())
+    if (std::strcmp(known.name, command) == 0) return known.flags.contains(QString::fromStdString(option));
+  return false;
+}
 
-int PrintCommand(const CommandArguments& args) {
+// Runs `command` with `args` in the helper, which replaces this process.
+[[noreturn]] void RunInHelper(const char* command, const CommandArguments& args) {
   const std::string helper = HelperPath();
-  std::vector<std::string> words{helper, "print"};
-  for (auto it = args.options.cbegin(); it != args.options.cend(); ++it) {
-    words.push_back(it.key().toStdString());
-    words.push_back(it.value().toStdString());
+  std::vector<std::string> words{helper, command};
+  // As given, in order and as bytes; a flag has no value to pass.
+  for (const auto& [name, value] : args.ordered) {
+    words.push_back(name);
+    if (!IsFlagOf(command, name)) words.push_back(value);
   }
   words.emplace_back("--");
   words.insert(words.end(), args.positionals.begin(), args.positionals.end());
@@ -47,6 +53,14 @@ int PrintCommand(const CommandArguments& args) {
   std::fflush(nullptr);
   ::execv(helper.c_str(), argv.data());
   throw std::runtime_error("cannot run the print helper " + helper + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+int PrintCommand(const CommandArguments& args) { RunInHelper("print", args); }
+
+std::unique_ptr<TEnvelopePrintJob> OpenPrintJob(const char* command, const CommandArguments& args) {
+  RunInHelper(command, args);
 }
 
 }  // namespace tovrell

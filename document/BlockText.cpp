@@ -4,6 +4,8 @@
 #include "Document.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 namespace tovrell {
 
@@ -83,6 +85,60 @@ std::optional<std::string> MemoTextBytes(std::string_view stored, std::string_vi
   bytes.append(stored.substr(byteOf[before.size() - tail]));
   if (bytes.size() > MaxTextLength) return std::nullopt;
   return bytes;
+}
+
+namespace {
+
+// The character at the start of `utf8` as the user reads it, with its code:
+// "ä" (U+00E4); a malformed byte is named by its value.
+std::string DescribeCharacter(std::string_view utf8, std::size_t length) {
+  const std::string_view ch = utf8.substr(0, length);
+  char code[16];
+  if (length == 1 && static_cast<unsigned char>(ch[0]) >= 0x80) {
+    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(ch[0]));
+    return "the byte " + std::string(code) + ", which is not UTF-8,";
+  }
+  std::uint32_t c = static_cast<unsigned char>(ch[0]);
+  if (length > 1) {
+    c &= 0x3Fu >> (length - 1);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(ch[i]) & 0x3Fu);
+  }
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  return "\"" + std::string(ch) + "\" (" + code + ")";
+}
+
+}  // namespace
+
+TBlockText BlockTextFor(int block, std::string_view storedBefore, std::string_view utf8) {
+  const TUnstorable bad = FirstUnstorableInCp1251(utf8);
+  if (bad.length != 0)
+    return {{}, "cannot hold " + DescribeCharacter(utf8.substr(bad.offset), bad.length) + " in Windows-1251"};
+  const bool hasBreak = utf8.find_first_of("\r\n") != std::string_view::npos;
+  if (block < BlockCount) {
+    if (hasBreak) return {{}, "takes one line, and the text holds a line break"};
+    std::string bytes = Utf8ToCp1251(utf8);
+    if (bytes.size() > MaxTextLength)
+      return {{}, "is " + std::to_string(bytes.size()) + " bytes long in Windows-1251, at most " +
+                      std::to_string(MaxTextLength) + " fit"};
+    return {std::move(bytes), {}};
+  }
+  // The memo's own view of the text: one '\n' per line break.
+  std::string edited;
+  edited.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == CR) {
+      edited.push_back(LF);
+      if (i + 1 < utf8.size() && utf8[i + 1] == LF) ++i;
+    } else {
+      edited.push_back(utf8[i]);
+    }
+  }
+  if (std::optional<std::string> bytes = MemoTextBytes(storedBefore, edited)) return {std::move(*bytes), {}};
+  // Only the length can have failed; a new break counts two bytes (CR LF).
+  const std::size_t length =
+      Utf8ToCp1251(edited).size() + static_cast<std::size_t>(std::count(edited.begin(), edited.end(), LF));
+  return {{}, "is " + std::to_string(length) + " bytes long in Windows-1251 (a line break counts two), at most " +
+                  std::to_string(MaxTextLength) + " fit"};
 }
 
 }  // namespace tovrell

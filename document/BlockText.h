@@ -28,4 +28,17 @@ std::optional<std::string> EditorTextBytes(std::string_view utf8);
 // brings in is stored as CR LF.
 std::optional<std::string> MemoTextBytes(std::string_view stored, std::string_view edited);
 
+// A whole text given to block `block` (1..10) at once, from a script or a
+// mail merge rather than an editor: its bytes, or why the block refuses it
+// ("holds a line break", "cannot hold "ä" (U+00E4) in Windows-1251", "is 300
+// bytes long in Windows-1251, at most 255 fit"). Blocks 1 to 9 take one
+// line; in block 10 any line break (CR LF, CR or LF) is one line break of the
+// memo, kept as `storedBefore` kept it where it came from there and stored as
+// CR LF where it is new.
+struct TBlockText {
+  std::string bytes;
+  std::string refusal;  // empty when the block takes the text
+};
+TBlockText BlockTextFor(int block, std::string_view storedBefore, std::string_view utf8);
+
 }  // namespace tovrell

@@ -109,12 +109,22 @@ std::string Utf8ToCp1251(std::string_view utf8) {
   return out;
 }
 
-bool CanStoreInCp1251(std::string_view utf8) {
+bool CanStoreInCp1251(std::string_view utf8) { return FirstUnstorableInCp1251(utf8).length == 0; }
+
+TUnstorable FirstUnstorableInCp1251(std::string_view utf8) {
   std::size_t pos = 0;
   while (pos < utf8.size()) {
+    const std::size_t start = pos;
     const auto c = NextCodePoint(utf8, pos);
-    if (!c || !ToCp1251(*c)) return false;
+    if (!c || !ToCp1251(*c)) return {start, pos - start};
   }
+  return {};
+}
+
+bool IsUtf8(std::string_view bytes) {
+  std::size_t pos = 0;
+  while (pos < bytes.size())
+    if (!NextCodePoint(bytes, pos)) return false;
   return true;
 }
 

@@ -17,4 +17,16 @@ std::string Utf8ToCp1251(std::string_view utf8);
 // True when every character of `utf8` has a Windows-1251 byte.
 bool CanStoreInCp1251(std::string_view utf8);
 
+// Where the first character of `utf8` that Windows-1251 lacks starts (a
+// malformed sequence counts as such a character), and how many bytes it
+// takes; npos when there is none.
+struct TUnstorable {
+  std::size_t offset = std::string_view::npos;
+  std::size_t length = 0;
+};
+TUnstorable FirstUnstorableInCp1251(std::string_view utf8);
+
+// True when `bytes` is well-formed UTF-8.
+bool IsUtf8(std::string_view bytes);
+
 }  // namespace tovrell

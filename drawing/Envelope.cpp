@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPen>
 #include <QPolygon>
 #include <QRegion>
@@ -159,7 +160,26 @@ bool PixelAligned(const QPainter& painter) {
   return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
 }
 
+// The outline's pixels on the white background, made once: a PDF stores an
+// image drawn again from the same QImage once, where the pixels as squares
+// would cost every page some ten kilobytes. Opaque, it is drawn (and viewers
+// scale it) the way the print image is.
+const QImage& OutlineImage() {
+  static const QImage image = [] {
+    QImage outline(PrintSurfaceSize, QImage::Format_RGB32);
+    outline.fill(Qt::white);
+    for (const QPoint& p : OutlinePixels())
+      if (outline.rect().contains(p)) outline.setPixel(p, qRgb(0, 0, 0));
+    return outline;
+  }();
+  return image;
+}
+
 void DrawOutline(QPainter& painter) {
+  if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf) {
+    painter.drawImage(QPoint(0, 0), OutlineImage());
+    return;
+  }
   // Where surface pixels are device pixels, a one-pixel pen and plain fills
   // draw them cheaply; on a scaled surface each one is a filled square so the
   // outline scales with everything else.
@@ -334,11 +354,16 @@ int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth) {
 
 void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
                   TFont& surfaceFont) {
+  DrawEnvelope(painter, surfaceWidth, memoLines, doc, surfaceFont,
+               doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage());
+}
+
+void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
+                  TFont& surfaceFont, const QImage& picture) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
-  const QImage picture = doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage();
   FillBackground(painter, !picture.isNull() && !picture.hasAlphaChannel());
 
   DrawOutline(painter);

@@ -37,6 +37,11 @@ int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth);
 // one drawing on the same surface to the next.
 void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
                   TFont& surfaceFont);
+// The same with the picture given as an image of its own (a null image for
+// none) instead of doc.Picture: a PDF holds an image drawn on many pages
+// from the same QImage only once.
+void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
+                  TFont& surfaceFont, const QImage& picture);
 
 // The envelope drawn on an image of its own, `surface` large, with a fresh
 // surface font: what a print, a PDF export and the command line show.

@@ -10,6 +10,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 #include <string_view>
 
@@ -129,6 +130,68 @@ void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent, const TPa
 #else
   printer.setDocName(QString());
   DrawFittedPage(printer, printer.resolution(), bitmap, percent, placement);
+#endif
+}
+
+struct TPrintJob::TState {
+  QPrinter& printer;
+  QTemporaryFile file;
+  std::unique_ptr<QPdfWriter> writer;
+  QPagedPaintDevice* device = nullptr;
+  QPainter painter;
+  bool empty = true;
+};
+
+TPrintJob::TPrintJob(QPrinter& printer) : state_(new TState{printer, {}, {}, nullptr, {}, true}) {
+  if (printer.outputFormat() != QPrinter::PdfFormat && !printer.isValid()) throw EPrinter(InvalidPrinterText);
+#if !TOVRELL_HAVE_CUPS
+  if (printer.outputFormat() != QPrinter::PdfFormat) {
+    printer.setDocName(QString());
+    state_->device = &printer;
+    return;
+  }
+#endif
+  if (!state_->file.open()) throw EPrinter(InvalidPrinterText);
+  state_->writer = std::make_unique<QPdfWriter>(&state_->file);
+  state_->writer->setResolution(printer.resolution());
+  if (!state_->writer->setPageLayout(printer.pageLayout())) throw EPrinter(InvalidPrinterText);
+  state_->device = state_->writer.get();
+}
+
+TPrintJob::~TPrintJob() {
+  if (state_->painter.isActive()) state_->painter.end();
+}
+
+void TPrintJob::addPage(const QImage& bitmap, int percent, const TPagePlacement& placement) {
+  const QSize printable(state_->device->width(), state_->device->height());
+  const int resolution = state_->printer.resolution();
+  // Refused before a page is begun: nothing half-made reaches the printer.
+  PlaceOnPage(bitmap.size(), printable, resolution, percent, placement);
+  if (state_->empty) {
+    if (!state_->painter.begin(state_->device)) throw EPrinter(InvalidPrinterText);
+  } else if (!state_->device->newPage()) {
+    throw EPrinter(InvalidPrinterText);
+  }
+  state_->empty = false;
+  DrawPlaced(state_->painter, printable, resolution, bitmap, percent, placement);
+}
+
+void TPrintJob::finish() {
+  const BusyCursor busy;
+  if (state_->empty && !state_->painter.begin(state_->device)) throw EPrinter(InvalidPrinterText);
+  if (!state_->painter.end()) throw EPrinter(InvalidPrinterText);
+  if (!state_->writer) return;
+  state_->file.flush();
+  const qint64 size = state_->file.size();
+  const uchar* pdf = size > 0 ? state_->file.map(0, size) : nullptr;
+  if (!pdf) throw EPrinter(InvalidPrinterText);
+  const std::string_view bytes(reinterpret_cast<const char*>(pdf), static_cast<std::size_t>(size));
+  if (state_->printer.outputFormat() == QPrinter::PdfFormat) {
+    tovrell::WriteFileAtomically(tovrell::ToPath(state_->printer.outputFileName()), bytes);
+    return;
+  }
+#if TOVRELL_HAVE_CUPS
+  SendToSpooler(state_->printer, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
 #endif
 }
 

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
 class QPrinter;
 
 namespace tovrell {
@@ -20,6 +22,28 @@ namespace tovrell {
 // writer. Throws EPrinter (with the spooler's reason where it gives one) or,
 // for the file, EInOutError.
 void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent, const TPagePlacement& placement = {});
+
+// Several pages sent as one job, each drawn as PrintBitmap draws its one
+// page. The pages go into a PDF in a temporary file as they are added, so a
+// long job takes no more memory than a short one, and reach the printer (or
+// a PDF printer's file) only when the job is finished; a job that is not
+// finished prints nothing.
+class TPrintJob {
+ public:
+  // Throws EPrinter for a printer that cannot be used.
+  explicit TPrintJob(QPrinter& printer);
+  ~TPrintJob();
+  TPrintJob(const TPrintJob&) = delete;
+  TPrintJob& operator=(const TPrintJob&) = delete;
+
+  void addPage(const QImage& bitmap, int percent, const TPagePlacement& placement = {});
+  // Throws as PrintBitmap does.
+  void finish();
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
 
 // True when at least one printer is installed.
 bool HasPrinters();

@@ -1,6 +1,7 @@
 // tovrell-cli run as a separate program, its output checked against the
 // engine it shares with the window.
 
+#include "CliRun.h"
 #include "DocumentFile.h"
 #include "Envelope.h"
 #include "FileSizeLimit.h"
@@ -27,21 +28,6 @@
 using namespace tovrell;
 
 namespace {
-
-struct CliRun {
-  int exitCode = -1;
-  QByteArray out, err;
-};
-
-// `inChild` runs in the tool's process before it starts (to set its limits).
-CliRun RunCli(const QStringList& args, const std::function<void()>& inChild = {}) {
-  QProcess process;
-  if (inChild) process.setChildProcessModifier(inChild);
-  process.start(QStringLiteral(TOVRELL_CLI), args);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 class Cli : public testing::Test {
  protected:

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +233,32 @@ TEST_F(PrintThroughSpooler, TheCommandLinePrintsOnTheDefaultOrTheNamedPrinter) {
     ASSERT_EQ(pdfs.size(), 1);
     ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, expected, EnvelopeOnPrintableArea(c.printable));
   }
+}
+
+// A merge prints all its rows as one job, a page per row, each page as the
+// print command prints one envelope.
+TEST_F(PrintThroughSpooler, TheCommandLinesMergePrintsEveryRowInOneJob) {
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const QString document = SaveTestDocument(folder.path());
+  QFile data(folder.filePath(QStringLiteral("rows.csv")));
+  ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+  data.write("Unused\none\ntwo\nthree\n");
+  data.close();
+  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, {});
+  const QStringList before = PdfsOf(second);
+  const int jobsBefore = CompletedJobCount();
+  const TCliRun run = RunCli({QStringLiteral("merge"), document, data.fileName(), QStringLiteral("--print"),
+                              QStringLiteral("--printer"), second});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  const QStringList pdfs = WaitForNewPdfs(second, before);
+  ASSERT_EQ(pdfs.size(), 1);
+  EXPECT_EQ(CompletedJobCount(), jobsBefore + 1);
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {pdfs.first()});
+  ASSERT_TRUE(info.waitForFinished(60'000));
+  EXPECT_TRUE(QString::fromLatin1(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+  ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, expected, EnvelopeOnPrintableArea(A4WithMargins));
 }
 
 TEST_F(PrintThroughSpooler, TheCommandLineRefusesAnUnknownPrinter) {

@@ -1,0 +1,227 @@
+#include "MergeCommand.h"
+
+#include "CsvReader.h"
+#include "DocumentFile.h"
+#include "Envelope.h"
+#include "EnvelopePdf.h"
+#include "MailMerge.h"
+#include "OsFile.h"
+#include "PrintCommands.h"
+
+#include <QElapsedTimer>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QTemporaryFile>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace tovrell {
+
+const char* const MergeUsage =
+    "DOC.tvl DATA.csv OUT.pdf|--print [--page SIZE] [--tvl 'DIR/envelope-{n}.tvl'] [--rows FIRST-LAST] "
+    "[--printer NAME] [--encoding utf-8|windows-1251] [--separator ,|;|tab] [--skip-bad] [--quiet]";
+const char* const MergeSummary =
+    "one envelope per row of DATA.csv (a header row names the columns), the document's {Column} fields "
+    "filled in ({{ and }} are braces): a PDF with a page per row (as a print places it, texts kept as "
+    "text), a document per row ({n} is the row's number), or one print job; rows are counted from 1 under "
+    "the header; the whole merge is checked first, --skip-bad leaves out the rows that fail";
+
+namespace {
+
+// The data file, read from its start each time it is opened. Standard input
+// can be read only once, so it is kept in memory.
+class TDataFile {
+ public:
+  explicit TDataFile(TFileArgument path) : path_(std::move(path)) {
+    if (path_ == "-") held_ = ReadInput(path_).toStdString();
+  }
+
+  TCsvReader open(const TCsvOptions& options) {
+    if (path_ == "-") return TCsvReader(CsvSourceOf(held_), options);
+    auto file = std::make_shared<TOsFile>(TOsFile::OpenForReading(path_));
+    return TCsvReader([file](char* buffer, std::size_t size) { return file->read(buffer, size); }, options);
+  }
+
+ private:
+  TFileArgument path_;
+  std::string held_;
+};
+
+TCsvOptions CsvOptionsOf(const CommandArguments& args) {
+  TCsvOptions options;
+  if (args.has(QStringLiteral("--encoding"))) {
+    try {
+      options.encoding = CsvEncodingNamed(args.bytesOf("--encoding"));
+    } catch (const ECsvError& e) {
+      throw UsageError(e.what());
+    }
+  }
+  if (args.has(QStringLiteral("--separator"))) {
+    const std::string separator = args.bytesOf("--separator");
+    if (separator == "tab" || separator == "\t")
+      options.separator = '\t';
+    else if (separator == "," || separator == ";")
+      options.separator = separator[0];
+    else
+      throw UsageError("--separator takes , ; or tab, not " + separator);
+  }
+  return options;
+}
+
+// A line on standard error saying how far the merge is, redrawn in place;
+// only where someone watches a terminal.
+class TProgress {
+ public:
+  TProgress(std::size_t total, bool quiet) : total_(total), shown_(!quiet && isatty(STDERR_FILENO)) {
+    clock_.start();
+  }
+  ~TProgress() {
+    if (shown_ && drawn_) std::fputs("\n", stderr);
+  }
+  TProgress(const TProgress&) = delete;
+  TProgress& operator=(const TProgress&) = delete;
+
+  void done(std::size_t rows) {
+    if (!shown_ || (rows < total_ && clock_.elapsed() < lastMs_ + 200)) return;
+    lastMs_ = clock_.elapsed();
+    const double seconds = static_cast<double>(lastMs_) / 1000.0;
+    const double rate = seconds > 0 ? static_cast<double>(rows) / seconds : 0.0;
+    const double left = rate > 0 ? static_cast<double>(total_ - rows) / rate : 0.0;
+    std::fprintf(stderr, "\r%zu of %zu rows, %.0f rows/s, %.0f s left   ", rows, total_, rate, left);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
+ private:
+  QElapsedTimer clock_;
+  std::size_t total_;
+  bool shown_;
+  bool drawn_ = false;
+  qint64 lastMs_ = -1000;
+};
+
+// Every data row in the range, with its number, merged.
+template <typename Row>
+void ForEachRow(TCsvReader& csv, const TMailMerge& merge, const TRowRange& range, Row&& row) {
+  std::vector<std::string> fields;
+  for (std::size_t number = 1; number <= range.last && csv.next(fields); ++number)
+    if (range.contains(number)) row(number, merge.fill(number, fields));
+}
+
+std::string DocumentPathFor(const std::string& pattern, std::size_t row) {
+  std::string path = pattern;
+  const std::string n = std::to_string(row);
+  for (std::size_t at = path.find("{n}"); at != std::string::npos; at = path.find("{n}", at + n.size()))
+    path.replace(at, 3, n);
+  return path;
+}
+
+}  // namespace
+
+int MergeCommand(const CommandArguments& args) {
+  const bool print = args.has(QStringLiteral("--print"));
+  const bool toPdf = args.positionals.size() == 3;
+  const std::string tvlPattern = args.bytesOf("--tvl");
+  if (print && toPdf) throw UsageError("--print and OUT.pdf exclude each other");
+  if (!print && !toPdf && tvlPattern.empty()) throw UsageError("give OUT.pdf, --tvl or --print");
+  if (toPdf && !IsPdfPath(QString::fromLocal8Bit(args.positionals[2])))
+    throw UsageError("the merged envelopes go to a .pdf file");
+  if (!tvlPattern.empty() && tvlPattern.find("{n}") == std::string::npos)
+    throw UsageError("--tvl needs {n} in its pattern, for the row's number");
+  if (args.has(QStringLiteral("--printer")) && !print) throw UsageError("--printer goes with --print");
+  // Opened before the data is read: where printing is left to a helper, the
+  // helper runs this whole command from here.
+  std::unique_ptr<TEnvelopePrintJob> printJob = print ? OpenPrintJob("merge", args) : nullptr;
+  const QPageSize page = PageSizeNamed(args.options.value(QStringLiteral("--page"), QStringLiteral("A4")));
+  TRowRange range;
+  try {
+    if (args.has(QStringLiteral("--rows"))) range = RowRangeNamed(args.bytesOf("--rows"));
+  } catch (const EMergeError& e) {
+    throw UsageError(e.what());
+  }
+  const TCsvOptions csvOptions = CsvOptionsOf(args);
+  const bool skipBad = args.has(QStringLiteral("--skip-bad"));
+
+  TDocument doc = LoadDocument(args.positionals[0]);
+  TDataFile data(args.positionals[1]);
+  std::vector<std::string> header;
+  std::optional<TMailMerge> merge;
+  // The data's own faults and the template's concern every row.
+  const auto dataError = [&](const std::exception& e) {
+    return std::runtime_error(args.positionals[1] + ": " + e.what() + "\nnothing was written");
+  };
+  std::vector<std::size_t> badRows;
+  std::size_t goodRows = 0;
+  try {
+    TCsvReader csv = data.open(csvOptions);
+    if (!csv.next(header)) throw ECsvError("no header row naming the columns");
+    merge.emplace(doc.Blocks, header);
+    std::vector<std::string> errors;
+    ForEachRow(csv, *merge, range, [&](std::size_t row, const TMailMerge::TResult& result) {
+      if (result.errors.empty()) {
+        ++goodRows;
+        return;
+      }
+      badRows.push_back(row);
+      errors.insert(errors.end(), result.errors.begin(), result.errors.end());
+    });
+    for (const std::string& e : errors)
+      std::fprintf(stderr, "%s%s\n", skipBad ? "left out: " : "", e.c_str());
+    if (!errors.empty() && !skipBad) throw std::runtime_error("the merge has faults: nothing was written");
+  } catch (const ECsvError& e) {
+    throw dataError(e);
+  } catch (const EMergeError& e) {
+    throw dataError(e);
+  }
+  if (goodRows == 0) throw std::runtime_error("no rows to merge: nothing was written");
+
+  // One page document for every row: the picture is shared, never copied.
+  TDocument pageDoc;
+  pageDoc.Picture = std::move(doc.Picture);
+  pageDoc.PictureLoaded = true;
+  const QImage picture = PictureAsImage(pageDoc.Picture);
+
+  QTemporaryFile pdfFile;
+  std::unique_ptr<TEnvelopePdf> pdf;
+  if (toPdf) {
+    if (!pdfFile.open()) throw CannotWrite(args.positionals[2], pdfFile.errorString().toStdString());
+    pdf = std::make_unique<TEnvelopePdf>(
+        pdfFile, QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), PdfDotsPerInch);
+  }
+
+  TProgress progress(goodRows, args.has(QStringLiteral("--quiet")));
+  std::size_t done = 0;
+  std::size_t nextBad = 0;
+  TCsvReader csv = data.open(csvOptions);
+  std::vector<std::string> skipHeader;
+  csv.next(skipHeader);
+  ForEachRow(csv, *merge, range, [&](std::size_t row, const TMailMerge::TResult& result) {
+    if (nextBad < badRows.size() && badRows[nextBad] == row) {
+      ++nextBad;
+      return;
+    }
+    pageDoc.Blocks = result.blocks;
+    if (pdf) pdf->addPage(pageDoc, picture);
+    if (printJob) printJob->addPage(PrintImageOf(pageDoc));
+    if (!tvlPattern.empty())
+      WriteDocumentFile(DocumentPathFor(tvlPattern, row), pageDoc.Blocks, pageDoc.Picture);
+    progress.done(++done);
+  });
+  if (printJob) printJob->finish();
+  if (pdf) {
+    pdf->finish();
+    pdfFile.flush();
+    const qint64 size = pdfFile.size();
+    const uchar* bytes = size > 0 ? pdfFile.map(0, size) : nullptr;
+    if (!bytes) throw CannotWrite(args.positionals[2], pdfFile.errorString().toStdString());
+    WriteOutput(args.positionals[2],
+                std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)));
+  }
+  return 0;
+}
+
+}  // namespace tovrell

@@ -1,0 +1,88 @@
+#include "FontSpec.h"
+
+#include "BlockText.h"
+#include "LiveFont.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+namespace tovrell {
+
+namespace {
+
+// The largest size whose pixel height still fits the record's bounds at 96
+// pixels per inch, as the Font dialog offers them.
+constexpr std::int32_t MaxPoints = 1638;
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+bool Lowercase(std::string_view item, std::string_view word) {
+  return item.size() == word.size() && std::equal(item.begin(), item.end(), word.begin(), [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b;
+         });
+}
+
+template <typename T>
+bool Number(std::string_view text, T& value, int base = 10) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+void ApplyFontSpec(std::string_view spec, TFontRecord& record) {
+  TFontRecord font = record;
+  font.Bold = font.Italic = font.Underline = font.StrikeOut = 0;
+  std::size_t start = 0;
+  for (bool first = true; start <= spec.size(); first = false) {
+    const std::size_t comma = std::min(spec.find(',', start), spec.size());
+    const std::string_view item = Trimmed(spec.substr(start, comma - start));
+    start = comma + 1;
+    const std::string quoted = "\"" + std::string(item) + "\"";
+    if (first) {
+      if (item.empty()) continue;
+      // A face name is stored as a block's text is, in at most 255 bytes.
+      const TBlockText name = BlockTextFor(1, {}, item);
+      if (!name.refusal.empty()) throw EFontSpec("the face name " + name.refusal);
+      font.Name.assign(name.bytes);
+      continue;
+    }
+    std::int32_t points = 0;
+    unsigned charset = 0;
+    std::uint32_t rgb = 0;
+    if (Lowercase(item, "bold")) {
+      font.Bold = 1;
+    } else if (Lowercase(item, "italic")) {
+      font.Italic = 1;
+    } else if (Lowercase(item, "underline")) {
+      font.Underline = 1;
+    } else if (Lowercase(item, "strikeout")) {
+      font.StrikeOut = 1;
+    } else if (Number(item, points)) {
+      if (points < 1 || points > MaxPoints)
+        throw EFontSpec("the size " + std::string(item) + " is not from 1 to " + std::to_string(MaxPoints));
+      TFont sized;
+      sized.setSize(points);
+      font.Size = sized.size();
+      font.Height = sized.height();
+    } else if (item.size() == 7 && item[0] == '#' && Number(item.substr(1), rgb, 16)) {
+      // The record keeps 0x00BBGGRR.
+      font.Color = static_cast<std::int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    } else if (Lowercase(item.substr(0, 8), "charset=") && Number(item.substr(8), charset)) {
+      if (charset > 255)
+        throw EFontSpec("the character set " + std::string(item.substr(8)) + " is not from 0 to 255");
+      font.Charset = static_cast<std::uint8_t>(charset);
+    } else {
+      throw EFontSpec("cannot use " + quoted +
+                      " (a size, bold, italic, underline, strikeout, #RRGGBB or charset=N)");
+    }
+  }
+  record = font;
+}
+
+}  // namespace tovrell
