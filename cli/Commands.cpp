@@ -6,7 +6,6 @@
 #include "DocumentFile.h"
 #include "DocumentPreview.h"
 #include "Envelope.h"
-#include "PictureCommand.h"
 #include "PngLevel.h"
 #include "MergeCommand.h"
 #include "PrintCommands.h"

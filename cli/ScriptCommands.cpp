@@ -1,6 +1,6 @@
 #include "ScriptCommands.h"
 
-#include "BitmapFile.h"
+#include "PictureFile.h"
 #include "BlockText.h"
 #include "CodePage.h"
 #include "FontSpec.h"
@@ -114,7 +114,9 @@ TFileArgument OutputOf(const CommandArguments& args) { return args.bytesOf("--ou
 
 }  // namespace
 
-TPicture ReadPictureFile(const std::string& path) { return LoadBitmapFile(QString::fromLocal8Bit(path)); }
+TPicture ReadPictureFile(const std::string& path) {
+  return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(path)));
+}
 
 int SetCommand(const CommandArguments& args) {
   TDocument doc = LoadDocument(args.positionals[0]);
