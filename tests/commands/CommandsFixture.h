@@ -70,6 +70,12 @@ class CommandsTest : public WindowTest {
     answers.push_back(std::move(answer));
     ++commands_;
   }
+  // From now on the question before an edited document is replaced is
+  // answered "Don't save".
+  void discardChanges() {
+    dialogs.on(QStringLiteral("SaveChangesBox"),
+               [](QDialog& box) { test_support::Click(box, QStringLiteral("discardButton")); });
+  }
   void open(const QString& path) { command(61, path); }
   void save(const QString& path) { command(62, path); }
   void loadPicture(const QString& path) { command(63, path); }
