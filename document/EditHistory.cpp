@@ -18,6 +18,18 @@ void SwapWith(TDocument& doc, TEditStep& step) {
 
 }  // namespace
 
+template <class From, class To>
+std::optional<int> TEditHistory::SwapAcross(TDocument& doc, From& from, To& to) {
+  burstOpen_ = false;
+  if (from.empty()) return std::nullopt;
+  TEditStep step = std::move(from.back());
+  from.pop_back();
+  SwapWith(doc, step);
+  const int touched = step.Block;
+  to.push_back(std::move(step));
+  return touched;
+}
+
 TEditHistory::TEditHistory(std::size_t maxSteps, std::uint64_t pictureBudget)
     : maxSteps_(maxSteps < 1 ? 1 : maxSteps), pictureBudget_(pictureBudget) {}
 
@@ -56,27 +68,9 @@ void TEditHistory::ChangePicture(TDocument& doc, TPicture picture) {
   burstOpen_ = false;
 }
 
-std::optional<int> TEditHistory::Undo(TDocument& doc) {
-  burstOpen_ = false;
-  if (undo_.empty()) return std::nullopt;
-  TEditStep step = std::move(undo_.back());
-  undo_.pop_back();
-  SwapWith(doc, step);
-  const int touched = step.Block;
-  redo_.push_back(std::move(step));
-  return touched;
-}
+std::optional<int> TEditHistory::Undo(TDocument& doc) { return SwapAcross(doc, undo_, redo_); }
 
-std::optional<int> TEditHistory::Redo(TDocument& doc) {
-  burstOpen_ = false;
-  if (redo_.empty()) return std::nullopt;
-  TEditStep step = std::move(redo_.back());
-  redo_.pop_back();
-  SwapWith(doc, step);
-  const int touched = step.Block;
-  undo_.push_back(std::move(step));
-  return touched;
-}
+std::optional<int> TEditHistory::Redo(TDocument& doc) { return SwapAcross(doc, redo_, undo_); }
 
 void TEditHistory::Clear() {
   undo_.clear();

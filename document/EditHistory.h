@@ -64,6 +64,9 @@ class TEditHistory {
  private:
   std::uint64_t position() const { return undo_.empty() ? baseId_ : undo_.back().Id; }
   void push(TEditStep step);
+  // Undo moves the last step from the undo stack to the redo stack, redo back.
+  template <class From, class To>
+  std::optional<int> SwapAcross(TDocument& doc, From& from, To& to);
   void trim();
 
   std::size_t maxSteps_;
