@@ -1,5 +1,6 @@
-// The window's document commands (open, save, picture) and the two routines
-// that move a document between its file and the window.
+// The window's document commands (open, save, picture, undo, redo), the
+// routines that move a document between its file and the window, and the
+// question that keeps a modified document from being lost.
 
 #include "Unit2.h"
 
@@ -8,6 +9,7 @@
 #include "DocumentFile.h"
 #include "FileDialogs.h"
 #include "OsPath.h"
+#include "SaveChangesBox.h"
 
 #include <QMetaObject>
 
@@ -97,40 +99,74 @@ void TForm1::DropBackgroundOpen() {
 void TForm1::ShowDocument(TDocumentContents contents) {
   const TLoadingScope loading(Document.Loading);
   Document.Blocks = contents.Blocks;
-  // Setting a text programmatically bypasses the editors' input checks, and
-  // their change notifications leave the blocks alone while Loading is set,
-  // so each block keeps the file's exact bytes whatever the editor makes of them.
-  for (int k = 1; k < BlockCount; ++k) {
-    if (TSkinEdit* editor = FindEditor(k)) {
-      editor->setText(tovrell::FromCp1251(Document.Blocks[k].Text));
-      editor->setCursorPosition(0);  // show a long text from its start
-    }
+  for (int k = 1; k <= BlockCount; ++k) {
+    ShowBlockText(k);
+    if (TSkinEdit* editor = FindEditor(k)) editor->setCursorPosition(0);  // show a long text from its start
   }
-  // The memo breaks its lines at CR LF (and at a lone CR or LF).
-  bsSkinMemo1->setPlainText(tovrell::FromCp1251(Document.Blocks[BlockCount].Text));
   Document.Picture = std::move(contents.Picture);
+  History.Clear();
   RepaintPreview();
   Document.PictureLoaded = true;
+}
+
+void TForm1::ShowBlockText(int block) {
+  // Setting a text programmatically bypasses the editors' input checks, and
+  // their change notifications leave the blocks alone while Loading is set,
+  // so each block keeps its exact bytes whatever the editor makes of them.
+  if (TSkinEdit* editor = FindEditor(block))
+    editor->setText(tovrell::FromCp1251(Document.Blocks[block].Text));
+  else if (block == BlockCount)
+    // The memo breaks its lines at CR LF (and at a lone CR or LF).
+    bsSkinMemo1->setPlainText(tovrell::FromCp1251(Document.Blocks[block].Text));
 }
 
 void TForm1::WriteDocument(const QString& fileName) {
   // The picture is held at 24 bits already, so it is written as it stands.
   WriteDocumentFile(tovrell::ToPath(fileName), Document.Blocks, Document.Picture);
+  History.MarkSaved();
+}
+
+bool TForm1::SaveThroughDialog() {
+  if (!bsSkinSaveDialog1->execute(this)) return false;
+  WriteDocument(bsSkinSaveDialog1->fileName());
+  return true;
+}
+
+bool TForm1::MayCloseDocument() {
+  if (!History.Modified()) return true;
+  switch (AskSaveChanges(this)) {
+    case SaveChangesAnswer::Save: return SaveThroughDialog();
+    case SaveChangesAnswer::Discard: return true;
+    case SaveChangesAnswer::Cancel: break;
+  }
+  return false;
+}
+
+void TForm1::Undo() { ShowUndone(History.Undo(Document)); }
+
+void TForm1::Redo() { ShowUndone(History.Redo(Document)); }
+
+void TForm1::ShowUndone(std::optional<int> touched) {
+  if (!touched) return;
+  if (*touched != PictureStep) {
+    const TLoadingScope loading(Document.Loading);
+    ShowBlockText(*touched);
+  }
+  RepaintPreview();
 }
 
 void TForm1::bsSkinSpeedButton61Click(QObject*) {
+  if (!MayCloseDocument()) return;
   if (bsSkinOpenDialog1->execute(this)) OpenSave(bsSkinOpenDialog1->fileName());
   RepaintPreview();
 }
 
-void TForm1::bsSkinSpeedButton62Click(QObject*) {
-  if (bsSkinSaveDialog1->execute(this)) WriteDocument(bsSkinSaveDialog1->fileName());
-}
+void TForm1::bsSkinSpeedButton62Click(QObject*) { SaveThroughDialog(); }
 
 void TForm1::bsSkinSpeedButton63Click(QObject*) {
   // A failed load ends the command here, leaving Picture and PictureLoaded as they were.
   if (bsSkinOpenPictureDialog1->execute(this))
-    Document.Picture = bsSkinOpenPictureDialog1->loadPicture();
+    History.ChangePicture(Document, bsSkinOpenPictureDialog1->loadPicture());
   if (bsSkinOpenPictureDialog1->fileName().isEmpty()) return;
   Document.PictureLoaded = true;
   RepaintPreview();

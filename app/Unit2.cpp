@@ -3,6 +3,7 @@
 #include "FileTypeRegistration.h"
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
+#include "SaveChangesBox.h"
 #include "Skin.h"
 
 #include "BlockText.h"
@@ -10,8 +11,12 @@
 #include "Envelope.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPainter>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -78,12 +83,30 @@ constexpr QSize BlockButtonSize{25, 25};
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
+// The keys of the window's history. The editors would take them for their own
+// undo, which knows one editor only and none of the other changes.
+const QList<QKeySequence> UndoKeys = {QKeySequence(Qt::CTRL | Qt::Key_Z)};
+const QList<QKeySequence> RedoKeys = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                      QKeySequence(Qt::CTRL | Qt::Key_Y)};
+
+// Ctrl with these keys: open, save, print.
+struct TCommandKey {
+  Qt::Key key;
+  int button;
+};
+const TCommandKey CommandKeys[] = {{Qt::Key_O, 61}, {Qt::Key_S, 62}, {Qt::Key_P, 64}};
+
+// Typing in block k's editor is burst k (TEditHistory::ChangeBlock); the
+// clicks of one press of Up or Down are one burst.
+constexpr int HeldButtonBurst = -1;
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Tovrell"));
   CreateControls();
+  CreateShortcuts();
   move(InitialPosition);
   Guarded([this] { FormCreate(); });
 }
@@ -144,6 +167,7 @@ void TForm1::CreateControls() {
       bsSkinMemo1->setStoredText(&Document.Blocks[row.block].Text);
       connect(bsSkinMemo1, &QPlainTextEdit::textChanged, this,
               [this] { Guarded([this] { bsSkinEdit1Change(bsSkinMemo1); }); });
+      bsSkinMemo1->installEventFilter(this);
     } else {
       auto* editor = new TSkinEdit(box);
       editor->setObjectName(QStringLiteral("bsSkinEdit%1").arg(row.block));
@@ -152,6 +176,7 @@ void TForm1::CreateControls() {
       editors_[static_cast<std::size_t>(row.block)] = editor;
       connect(editor, &QLineEdit::textChanged, this,
               [this, editor] { Guarded([this, editor] { bsSkinEdit1Change(editor); }); });
+      editor->installEventFilter(this);
     }
     for (std::size_t kind = 0; kind < std::size(ButtonKinds); ++kind) {
       const TButtonKind& kindRow = ButtonKinds[kind];
@@ -200,9 +225,29 @@ void TForm1::CreateControls() {
   setTabOrder(previous, bsSkinMemo1);
 }
 
+void TForm1::CreateShortcuts() {
+  const auto add = [this](const QList<QKeySequence>& keys, auto action) {
+    auto* shortcut = new QShortcut(this);
+    shortcut->setKeys(keys);
+    connect(shortcut, &QShortcut::activated, this, action);
+  };
+  // The same commands as the buttons, run the way a click runs them.
+  for (const TCommandKey& command : CommandKeys)
+    add({QKeySequence(Qt::CTRL | command.key)}, [this, button = command.button] { SpeedButton(button)->click(); });
+  add(UndoKeys, [this] { Guarded([this] { Undo(); }); });
+  add(RedoKeys, [this] { Guarded([this] { Redo(); }); });
+  // A typing burst ends when the focus goes elsewhere.
+  connect(qApp, &QApplication::focusChanged, this, [this] { History.EndBurst(); });
+}
+
 void TForm1::ConnectButton(TSkinSpeedButton* button, THandler handler) {
-  connect(button, &QAbstractButton::clicked, this,
-          [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
+  // A held button clicks while it is down; its last click, at the release,
+  // ends the step, and so does a new press when it was let go elsewhere.
+  button->installEventFilter(this);
+  connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
+    Guarded([&] { (this->*handler)(button); });
+    if (!button->isDown()) History.EndBurst();
+  });
 }
 
 QStringList TForm1::MemoLines() const { return MemoLinesFromText(Document.Blocks[MemoBlock].Text); }
@@ -265,7 +310,13 @@ void TForm1::PaintGuarded(QPainter& canvas) {
 
 void TForm1::bsSkinEdit1Change(QObject* Sender) {
   if (Document.Loading) return;
-  TTextBlock& block = Document.Blocks[TagOf(Sender)];
+  const int k = TagOf(Sender);
+  const TTextBlock& block = Document.Blocks[k];
+  const auto store = [&](const std::string& bytes) {
+    TTextBlock edited = block;
+    SetText(edited, bytes);
+    History.ChangeBlock(Document, k, edited, k);
+  };
   // The editors refuse whatever a block could not keep, so a text only fails
   // to fit here when it changed without them (an undo that brings back a line
   // break as two bytes where a file had one). The block is then left as it
@@ -279,12 +330,12 @@ void TForm1::bsSkinEdit1Change(QObject* Sender) {
     // A single-line text is stored as it stands: line breaks in it can only
     // come from a file and must not grow into CR CR LF.
     if (const auto bytes = tovrell::EditorTextBytes(editor->text().toStdString()))
-      SetText(block, *bytes);
+      store(*bytes);
     else
       restore(editor, &QLineEdit::setText);
   } else if (auto* memo = qobject_cast<TSkinMemo*>(Sender)) {
     if (const auto bytes = memo->storedBytesFor(memo->editedText()))
-      SetText(block, *bytes);
+      store(*bytes);
     else
       restore(memo, &QPlainTextEdit::setPlainText);
   }
@@ -292,35 +343,46 @@ void TForm1::bsSkinEdit1Change(QObject* Sender) {
 }
 
 void TForm1::bsSkinSpeedButton1Click(QObject* Sender) {
-  TTextBlock& block = Document.Blocks[TagOf(Sender)];
+  TTextBlock block = Document.Blocks[TagOf(Sender)];
   RecordToFont(block.Font, bsSkinFontDialog1->Font);
   if (!bsSkinFontDialog1->Execute()) return;
   FontToRecord(bsSkinFontDialog1->Font, block.Font);
+  History.ChangeBlock(Document, TagOf(Sender), block);
   RepaintPreview();
 }
 
 void TForm1::bsSkinSpeedButton2Click(QObject* Sender) {
-  SetAlign(Document.Blocks[TagOf(Sender)], AlignLeft);
+  TTextBlock block = Document.Blocks[TagOf(Sender)];
+  SetAlign(block, AlignLeft);
+  History.ChangeBlock(Document, TagOf(Sender), block);
   RepaintPreview();
 }
 
 void TForm1::bsSkinSpeedButton3Click(QObject* Sender) {
-  SetAlign(Document.Blocks[TagOf(Sender)], AlignCenter);
+  TTextBlock block = Document.Blocks[TagOf(Sender)];
+  SetAlign(block, AlignCenter);
+  History.ChangeBlock(Document, TagOf(Sender), block);
   RepaintPreview();
 }
 
 void TForm1::bsSkinSpeedButton4Click(QObject* Sender) {
-  SetAlign(Document.Blocks[TagOf(Sender)], AlignRight);
+  TTextBlock block = Document.Blocks[TagOf(Sender)];
+  SetAlign(block, AlignRight);
+  History.ChangeBlock(Document, TagOf(Sender), block);
   RepaintPreview();
 }
 
 void TForm1::bsSkinSpeedButton5Click(QObject* Sender) {
-  MoveUp(Document.Blocks[TagOf(Sender)]);
+  TTextBlock block = Document.Blocks[TagOf(Sender)];
+  MoveUp(block);
+  History.ChangeBlock(Document, TagOf(Sender), block, HeldButtonBurst);
   RepaintPreview();
 }
 
 void TForm1::bsSkinSpeedButton6Click(QObject* Sender) {
-  MoveDown(Document.Blocks[TagOf(Sender)]);
+  TTextBlock block = Document.Blocks[TagOf(Sender)];
+  MoveDown(block);
+  History.ChangeBlock(Document, TagOf(Sender), block, HeldButtonBurst);
   RepaintPreview();
 }
 
@@ -350,8 +412,24 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  bool mayClose = false;
+  Guarded([&] { mayClose = MayCloseDocument(); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
   Guarded([this] { FormClose(); });
   event->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) History.EndBurst();
+  // Left unaccepted, the override lets the window's shortcut have the key.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+    if (UndoKeys.contains(key) || RedoKeys.contains(key)) return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tovrell

@@ -5,6 +5,7 @@
 
 #include "Document.h"
 #include "DocumentCodec.h"
+#include "EditHistory.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "LiveFont.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tovrell {
@@ -37,6 +39,9 @@ class TForm1 : public QWidget {
 
   // The one document: Blocks, Picture, PictureLoaded and Loading.
   TDocument Document;
+  // Undo and redo over every change of Document, and whether it changed since
+  // it was last opened or saved.
+  TEditHistory History;
   // The program's command line as the entry point received it (ArgumentPaths);
   // FormShow opens the document named by its first argument, without waiting
   // for its bytes.
@@ -64,6 +69,14 @@ class TForm1 : public QWidget {
   // Reads the document on a thread of its own and opens it once its bytes are
   // in, unless another document was opened or the window closed meanwhile.
   void OpenInBackground(const std::filesystem::path& path);
+  // The save command: the save dialog, then the file. True when it saved.
+  bool SaveThroughDialog();
+  // Before the document is closed or replaced: true when it may go, because
+  // it is unmodified, or the user had it saved, or chose not to save it.
+  bool MayCloseDocument();
+  // Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: the history's undo and redo, shown.
+  void Undo();
+  void Redo();
 
   // Handlers, named after the control and the event they answer; Sender is
   // the control that raised the event.
@@ -105,12 +118,17 @@ class TForm1 : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
+  void CreateShortcuts();
   void ConnectButton(TSkinSpeedButton* button, void (TForm1::*handler)(QObject*));
   void PaintGuarded(QPainter& canvas);
   void ShowDocument(TDocumentContents contents);
+  // Gives block `block`'s editor the block's text; Loading must be set.
+  void ShowBlockText(int block);
+  void ShowUndone(std::optional<int> touched);
   void DropBackgroundOpen();
 
   std::array<TSkinSpeedButton*, 65> speedButtons_{};  // by number, [0] unused

@@ -62,9 +62,19 @@ class CommandsTest : public WindowTest {
 
   // Clicks a document button with its dialog answered by `answer` (nothing: Cancel).
   void command(int button, std::optional<QString> answer) {
+    expectFileDialog(std::move(answer));
+    click(button);
+  }
+  // A file dialog that something other than a click on its button will show.
+  void expectFileDialog(std::optional<QString> answer) {
     answers.push_back(std::move(answer));
     ++commands_;
-    click(button);
+  }
+  // From now on the question before an edited document is replaced is
+  // answered "Don't save".
+  void discardChanges() {
+    dialogs.on(QStringLiteral("SaveChangesBox"),
+               [](QDialog& box) { test_support::Click(box, QStringLiteral("discardButton")); });
   }
   void open(const QString& path) { command(61, path); }
   void save(const QString& path) { command(62, path); }

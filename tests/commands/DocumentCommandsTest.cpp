@@ -76,6 +76,7 @@ TEST_F(CommandsTest, OpenShowsTheWholeDocumentInTheEditorsTheMemoAndThePreview) 
 }
 
 TEST_F(CommandsTest, SavingAnOpenedDocumentGivesBackTheFileByteForByteAndTheSamePreview) {
+  discardChanges();  // the edits are meant to be dropped
   open(Letter);
   const QImage opened = preview();
   const QStringList texts = shownTexts();
@@ -181,6 +182,7 @@ TEST_F(CommandsTest, OpenAndSaveDialogsRememberTheirFilesSeparately) {
 }
 
 TEST_F(CommandsTest, CancelledOpenRepaintsAndChangesNothing) {
+  discardChanges();  // the edits are meant to be dropped
   open(Letter);
   QTest::keyClicks(form->FindEditor(2), QStringLiteral("!"));
   const TBlocks blocks = form->Document.Blocks;
@@ -203,6 +205,7 @@ TEST_F(CommandsTest, CancelledSaveWritesNothingAndDoesNotRepaint) {
 }
 
 TEST_F(CommandsTest, AFailedOpenLeavesDocumentAndEditorsAsTheyWereAndEditingGoesOn) {
+  discardChanges();  // the edits are meant to be dropped
   // A document that ends in the middle of its blocks.
   {
     QFile truncated(scratch(QStringLiteral("truncated.tvl")));
@@ -255,6 +258,7 @@ TEST_F(CommandsTest, AFailedOpenLeavesDocumentAndEditorsAsTheyWereAndEditingGoes
 }
 
 TEST_F(CommandsTest, ReadingANewDocumentOverAnEditedOneShowsOnlyTheFile) {
+  discardChanges();  // the edits are meant to be dropped
   // Every editor and the memo hold something the file does not.
   for (int k = 1; k <= 9; ++k) QTest::keyClicks(form->FindEditor(k), QStringLiteral("old"));
   form->bsSkinMemo1->setFocus();

@@ -1,6 +1,7 @@
 // The real program under X: a document opened through the open dialog by
 // keyboard, edited, saved under a new name through the save dialog, and the
-// saved file checked byte for byte.
+// saved file checked byte for byte; typed work saved from the question the
+// window asks on closing.
 
 #include "FileHelpers.h"
 #include "XSession.h"
@@ -45,6 +46,12 @@ class DocumentE2eTest : public ::testing::Test {
   // presses Return until the dialog has closed.
   void ChooseThroughDialog(QPoint button, const QString& title, const QString& path) {
     Click(button.x(), button.y());
+    AnswerFileDialog(title, path);
+  }
+
+  // Types `path` into the file dialog called `title`, once it shows, and
+  // presses Return until it has closed.
+  void AnswerFileDialog(const QString& title, const QString& path) {
     const QString dialog = WaitForWindow(title);
     ASSERT_FALSE(dialog.isEmpty()) << title.toStdString();
     Settle();
@@ -104,6 +111,36 @@ TEST_F(DocumentE2eTest, OpenEditAndSaveUnderANewNameThroughTheDialogs) {
   expected.replace(text7 + 1, 5, "Hello");
   EXPECT_EQ(FileBytes(Scratch(QStringLiteral("saved.tvl"))), expected);
   EXPECT_EQ(FileBytes(Scratch(QStringLiteral("letter.tvl"))), FileBytes(fixture));
+}
+
+TEST_F(DocumentE2eTest, TypedWorkIsSavedFromTheQuestionOnClosing) {
+  // Block 7's editor: group box 2 at (8, 186), editor at (8, 128).
+  Click(76, 186 + 128 + 11);
+  Xdotool({"type", "--delay", "20", "Hello"});
+  Settle();
+  Xdotool({"key", "alt+F4"});
+
+  // The question is a second window with the program's title; Return is its Save.
+  QElapsedTimer waited;
+  waited.start();
+  const auto shownWithTitle = [] {
+    return RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Tovrell$"})
+        .output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .size();
+  };
+  while (shownWithTitle() < 2 && waited.elapsed() < 10000) Settle(100);
+  ASSERT_EQ(shownWithTitle(), 2) << "no question on closing";
+  Settle();
+  Xdotool({"key", "Return"});
+  AnswerFileDialog(QStringLiteral("Save file"), Scratch(QStringLiteral("typed")));
+
+  ASSERT_TRUE(program_.waitForFinished(10000)) << "the window stayed open after saving";
+  EXPECT_EQ(program_.exitCode(), 0);
+  const QByteArray saved = FileBytes(Scratch(QStringLiteral("typed.tvl")));
+  const qsizetype text7 = 540 * 6 + 284;
+  ASSERT_GT(saved.size(), text7 + 6);
+  EXPECT_EQ(saved[text7], 5);
+  EXPECT_EQ(saved.mid(text7 + 1, 5), "Hello");
 }
 
 }  // namespace

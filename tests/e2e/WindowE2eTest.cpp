@@ -127,7 +127,13 @@ TEST_F(WindowE2eTest, TypeAlignRightHoldDownAndCloseWithAltF4) {
   EXPECT_LE(moved.top - centred.top, 8);
   EXPECT_EQ(moved.right, right.right);
 
-  // Alt+F4 closes the window and ends the program.
+  // Three undos take back the move, the alignment and the typing, so
+  // nothing is left to save.
+  for (int undo = 0; undo < 3; ++undo) Xdotool({"key", "ctrl+z"});
+  Settle();
+  EXPECT_EQ(InkInRows(Preview(Screenshot()), 130, 190).top, -1);
+
+  // Alt+F4 then closes the window at once and ends the program.
   Xdotool({"key", "alt+F4"});
   ASSERT_TRUE(program_.waitForFinished(10000));
   EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);

@@ -149,8 +149,9 @@ TEST_F(PreviewTest, AnUndoThatWouldNotFitLeavesTheBlockAsItIs) {
   QTest::keyClick(memo, Qt::Key_Backspace);
   const std::string joined = std::string(127, 'a') + std::string(127, 'b');
   EXPECT_EQ(block(10).Text.view(), joined);
-  // Undone, the break would come back as CR LF: 256 bytes.
-  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  // Undone by the memo's own undo (its context menu), the break would come
+  // back as CR LF: 256 bytes.
+  memo->undo();
   QTest::qWait(10);
   EXPECT_EQ(block(10).Text.view(), joined);
   EXPECT_EQ(memo->editedText(), QString::fromStdString(joined));
