@@ -32,11 +32,16 @@ struct Settings {
 
 Settings settingsFor(FileDialogKind kind) {
   switch (kind) {
-    case FileDialogKind::OpenDocument: return {"bsSkinOpenDialog1", "Open file", DocumentFilter};
-    case FileDialogKind::SaveDocument: return {"bsSkinSaveDialog1", "Save file", DocumentFilter};
+    case FileDialogKind::OpenDocument:
+      return {"bsSkinOpenDialog1", QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Open file"),
+              DocumentFilter};
+    case FileDialogKind::SaveDocument:
+      return {"bsSkinSaveDialog1", QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Save file"),
+              DocumentFilter};
     case FileDialogKind::OpenPicture: break;
   }
-  return {"bsSkinOpenPictureDialog1", "Open picture", PictureFilter};
+  return {"bsSkinOpenPictureDialog1", QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Open picture"),
+          PictureFilter};
 }
 
 // Qt's file dialog with the component's rules: the save dialog's extension
@@ -183,7 +188,7 @@ DialogRequest TFileDialogComponent::request() const {
   DialogRequest r;
   r.kind = kind_;
   r.component = QString::fromLatin1(settings.component);
-  r.title = QString::fromLatin1(settings.title);
+  r.title = tr(settings.title);
   if (fileName_.isEmpty()) {
     r.folder = InitialDialogFolder();
   } else {
@@ -191,7 +196,7 @@ DialogRequest TFileDialogComponent::request() const {
     r.folder = remembered.absolutePath();
     r.fileName = remembered.fileName();
   }
-  r.nameFilters = NameFiltersFromPairs(QString::fromLatin1(settings.filter));
+  r.nameFilters = NameFiltersFromPairs(tr(settings.filter));
   r.selectedNameFilter = r.nameFilters.value(0);
   r.mustExist = kind_ != FileDialogKind::SaveDocument;
   r.preview = kind_ == FileDialogKind::OpenPicture;

@@ -17,9 +17,11 @@ namespace tovrell {
 // Filters in the form "Caption|*.a;*.b|Caption|*.c": caption and pattern
 // pairs, all separated by vertical bars.
 inline constexpr char DocumentFilter[] = "Tovrell|*.tvl";
-inline constexpr char PictureFilter[] =
+// The captions are translated; the document filter is the program's name.
+inline constexpr char PictureFilter[] = QT_TRANSLATE_NOOP(
+    "tovrell::TFileDialogComponent",
     "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
-    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
+    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
 
 // Caption|pattern pairs as Qt's name filters: "Tovrell (*.tvl)",
 // "All (*.bmp *.ico *.emf *.wmf)". A caption that already ends in its
