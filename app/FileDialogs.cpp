@@ -8,15 +8,24 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShowEvent>
 #include <QStandardPaths>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace tovrell {
 
@@ -44,8 +53,13 @@ Settings settingsFor(FileDialogKind kind) {
           PictureFilter};
 }
 
+// Where a file dialog's size is kept between runs, by component.
+QString SizeKey(const QString& component) { return QStringLiteral("FileDialogs/%1/Size").arg(component); }
+
 // Qt's file dialog with the component's rules: the save dialog's extension
-// rule, and the picture dialog's preview beside the file list.
+// rule, and the picture dialog's preview beside the file list. It opens at
+// the size it had when last closed, and the first time at one that shows
+// every column of the list whole beside the preview.
 class TFileDialogWindow final : public QFileDialog {
  public:
   TFileDialogWindow(QWidget* parent, const DialogRequest& request, const TFileDialogComponent& component)
@@ -59,6 +73,10 @@ class TFileDialogWindow final : public QFileDialog {
     selectNameFilter(request.selectedNameFilter);
     nameEdit_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (request.preview) addPreview();
+    widenColumns(request.nameFilters);
+    const QSize remembered = QSettings().value(SizeKey(request.component)).toSize();
+    if (remembered.isValid()) resize(remembered);
+    fitted_ = remembered.isValid();
     if (!request.fileName.isEmpty()) {
       selectFile(request.fileName);
       showPreview(QDir(request.folder).filePath(request.fileName));
@@ -66,6 +84,8 @@ class TFileDialogWindow final : public QFileDialog {
   }
 
   QString chosen() const { return chosen_; }
+
+  void rememberSize() const { QSettings().setValue(SizeKey(objectName()), size()); }
 
   // The name box decides: the component's rules turn it into the chosen
   // path (for the save dialog: the extension rule, and an existing file is
@@ -106,7 +126,54 @@ class TFileDialogWindow final : public QFileDialog {
     if (result() == Accepted && !files.isEmpty()) chosen_ = files[0];
   }
 
+ protected:
+  // The list's columns are only laid out once the dialog shows; it grows
+  // here, before it is placed and drawn, until they fit.
+  void showEvent(QShowEvent* event) override {
+    if (!fitted_ && !event->spontaneous()) {
+      fitted_ = true;
+      if (auto* list = findChild<QTreeView*>(QStringLiteral("treeView")); list && list->isVisibleTo(this)) {
+        for (int pass = 0; pass < 3; ++pass) {
+          const int wanted = list->header()->length() + list->verticalScrollBar()->sizeHint().width();
+          const int missing = wanted - list->viewport()->width();
+          if (missing <= 0) break;
+          resize(width() + missing, height());
+        }
+      }
+    }
+    QFileDialog::showEvent(event);
+  }
+
  private:
+  // Each column at least as wide as the longest entry it usually holds: the
+  // type names of the files the dialog offers, a large size, a late date.
+  void widenColumns(const QStringList& nameFilters) {
+    auto* list = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) return;
+    const QFontMetrics metrics(list->font());
+    const QLocale locale = QLocale::system();
+    int typeWidth = metrics.horizontalAdvance(QFileDialog::tr("Folder"));
+    static const QRegularExpression patterns(QStringLiteral("\\(([^()]*)\\)$"));
+    for (const QString& filter : nameFilters)
+      for (const QString& pattern : patterns.match(filter).captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(pattern, QMimeDatabase::MatchExtension);
+        typeWidth = std::max(typeWidth, metrics.horizontalAdvance(type.comment()));
+      }
+    const int widths[] = {
+        metrics.averageCharWidth() * 32,
+        metrics.horizontalAdvance(locale.formattedDataSize(999'990'000'000)),
+        typeWidth,
+        metrics.horizontalAdvance(locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)),
+                                                  QLocale::ShortFormat)),
+    };
+    // Room for the cell's margins and the sort indicator.
+    const int padding = 3 * metrics.averageCharWidth();
+    QHeaderView* header = list->header();
+    for (int column = 0; column < std::min<int>(header->count(), std::size(widths)); ++column)
+      header->resizeSection(column, std::max({header->sectionSize(column), header->sectionSizeHint(column),
+                                              widths[column] + padding}));
+  }
+
   void addPreview() {
     auto* grid = qobject_cast<QGridLayout*>(layout());
     if (!grid) return;
@@ -141,6 +208,7 @@ class TFileDialogWindow final : public QFileDialog {
   QLineEdit* nameEdit_ = nullptr;
   QLabel* preview_ = nullptr;
   QString chosen_;
+  bool fitted_ = false;
 };
 
 }  // namespace
@@ -217,7 +285,9 @@ bool TFileDialogComponent::execute(QWidget* parent) {
   if (!parent) parent = qobject_cast<QWidget*>(this->parent());
   const DialogRequest r = request();
   TFileDialogWindow dialog(parent, r, *this);
-  if (tovrell::ExecModal(dialog) != QDialog::Accepted) return false;
+  const int result = tovrell::ExecModal(dialog);
+  dialog.rememberSize();
+  if (result != QDialog::Accepted) return false;
   const auto path = acceptedPath(dialog.chosen(), r.folder);
   if (!path) return false;
   fileName_ = *path;
