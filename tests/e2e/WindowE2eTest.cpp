@@ -87,10 +87,10 @@ TEST_F(WindowE2eTest, TypeAlignRightHoldDownAndCloseWithAltF4) {
   EXPECT_LT(caption_, 40);
   // At (506, 206) where the screen has room for it there, else moved just
   // far enough to be whole on it (no window manager moves it on Xvfb).
-  const QStringList screen =
+  const QStringList display =
       RunChecked(QStringLiteral("xdotool"), {"getdisplaygeometry"}).trimmed().split(QLatin1Char(' '));
-  ASSERT_EQ(screen.size(), 2);
-  const QSize screenSize(screen[0].toInt(), screen[1].toInt());
+  ASSERT_EQ(display.size(), 2);
+  const QSize screenSize(display[0].toInt(), display[1].toInt());
   ASSERT_GE(screenSize.width(), frame_.width());
   ASSERT_GE(screenSize.height(), frame_.height());
   EXPECT_EQ(frame_.topLeft(), QPoint(std::min(506, screenSize.width() - frame_.width()),
