@@ -186,8 +186,12 @@ class TFileDialogWindow final : public QFileDialog {
     preview_->setScaledContents(false);
     area->setWidget(preview_);
     area->setWidgetResizable(false);
-    // Row 1 holds the file list; the preview goes to its right.
-    grid->addWidget(area, 1, grid->columnCount());
+    // Row 1 holds the file list; the preview goes to its right. The list
+    // takes most of any width the dialog has, as its columns need it.
+    const int column = grid->columnCount();
+    for (int listColumn = 0; listColumn < column; ++listColumn) grid->setColumnStretch(listColumn, 3);
+    grid->setColumnStretch(column, 2);
+    grid->addWidget(area, 1, column);
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { showPreview(path); });
   }
 
