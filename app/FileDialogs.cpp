@@ -155,7 +155,8 @@ class TFileDialogWindow final : public QFileDialog {
     int typeWidth = metrics.horizontalAdvance(QFileDialog::tr("Folder"));
     static const QRegularExpression patterns(QStringLiteral("\\(([^()]*)\\)$"));
     for (const QString& filter : nameFilters)
-      for (const QString& pattern : patterns.match(filter).captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      for (const QString& pattern :
+           patterns.match(filter).captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QMimeType type = QMimeDatabase().mimeTypeForFile(pattern, QMimeDatabase::MatchExtension);
         typeWidth = std::max(typeWidth, metrics.horizontalAdvance(type.comment()));
       }
@@ -163,8 +164,8 @@ class TFileDialogWindow final : public QFileDialog {
         metrics.averageCharWidth() * 32,
         metrics.horizontalAdvance(locale.formattedDataSize(999'990'000'000)),
         typeWidth,
-        metrics.horizontalAdvance(locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)),
-                                                  QLocale::ShortFormat)),
+        metrics.horizontalAdvance(
+            locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat)),
     };
     // Room for the cell's margins and the sort indicator.
     const int padding = 3 * metrics.averageCharWidth();

@@ -79,8 +79,7 @@ QStringList AvailableTranslations() {
   QStringList languages;
   const QStringList files =
       QDir(TranslationsFolder).entryList({ProgramCatalogue + QStringLiteral("*.qm")}, QDir::Files);
-  for (const QString& file : files)
-    languages.append(file.mid(ProgramCatalogue.size()).chopped(3));
+  for (const QString& file : files) languages.append(file.mid(ProgramCatalogue.size()).chopped(3));
   return languages;
 }
 

@@ -41,8 +41,7 @@ TSkinCaptionBar::TSkinCaptionBar(QWidget* window, QWidget* client)
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
   connect(window_, &QWidget::windowTitleChanged, title_, &QLabel::setText);
   layout->addWidget(title_, 1);
-  auto* minimiseButton =
-      makeButton("MinimiseButton", QStringLiteral("caption-minimise"), tr("Minimise"));
+  auto* minimiseButton = makeButton("MinimiseButton", QStringLiteral("caption-minimise"), tr("Minimise"));
   connect(minimiseButton, &QToolButton::clicked, this, &TSkinCaptionBar::minimise);
   layout->addWidget(minimiseButton);
   rollUpButton_ = makeButton("RollUpButton", QStringLiteral("caption-rollup"), tr("Roll up"));

@@ -36,27 +36,38 @@ struct TTopButton {
 };
 
 const TTopButton TopButtons[] = {
-    {61, {8, 8, 73, 32},
+    {61,
+     {8, 8, 73, 32},
      //: English: Open
      QT_TRANSLATE_NOOP("tovrell::TForm1", "Открыть"),
      //: English: Open an envelope from a file
-     QT_TRANSLATE_NOOP("tovrell::TForm1", "Открыть конверт из файла"), "open", &TForm1::bsSkinSpeedButton61Click},
-    {62, {80, 8, 89, 32},
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Открыть конверт из файла"),
+     "open",
+     &TForm1::bsSkinSpeedButton61Click},
+    {62,
+     {80, 8, 89, 32},
      //: English: Save
      QT_TRANSLATE_NOOP("tovrell::TForm1", "Сохранить"),
      //: English: Save the envelope to a file
-     QT_TRANSLATE_NOOP("tovrell::TForm1", "Сохранить конверт в файл"), "save", &TForm1::bsSkinSpeedButton62Click},
-    {63, {168, 8, 73, 32},
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Сохранить конверт в файл"),
+     "save",
+     &TForm1::bsSkinSpeedButton62Click},
+    {63,
+     {168, 8, 73, 32},
      //: English: Picture
      QT_TRANSLATE_NOOP("tovrell::TForm1", "Рисунок"),
      //: English: Put a picture on the face of the envelope
-     QT_TRANSLATE_NOOP("tovrell::TForm1", "Поместить рисунок на лицевую сторону конверта"), "picture",
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Поместить рисунок на лицевую сторону конверта"),
+     "picture",
      &TForm1::bsSkinSpeedButton63Click},
-    {64, {240, 8, 73, 32},
+    {64,
+     {240, 8, 73, 32},
      //: English: Print
      QT_TRANSLATE_NOOP("tovrell::TForm1", "Печать"),
      //: English: Print the envelope
-     QT_TRANSLATE_NOOP("tovrell::TForm1", "Напечатать конверт"), "print", &TForm1::bsSkinSpeedButton64Click},
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Напечатать конверт"),
+     "print",
+     &TForm1::bsSkinSpeedButton64Click},
 };
 
 // The six buttons every block has, in the column order of TBlockRow::buttons.
@@ -73,22 +84,52 @@ struct TButtonKind {
 // The buttons show only glyphs, so their tooltips (and the names screen
 // readers announce) say what each does and to which block.
 const TButtonKind ButtonKinds[] = {
-    {"up", {19, 12}, 136, 224, true, &TForm1::bsSkinSpeedButton5Click,
+    {"up",
+     {19, 12},
+     136,
+     224,
+     true,
+     &TForm1::bsSkinSpeedButton5Click,
      //: English: Move block %1 up
      QT_TRANSLATE_NOOP("tovrell::TForm1", "Поднять блок %1")},
-    {"down", {19, 12}, 160, 248, true, &TForm1::bsSkinSpeedButton6Click,
+    {"down",
+     {19, 12},
+     160,
+     248,
+     true,
+     &TForm1::bsSkinSpeedButton6Click,
      //: English: Move block %1 down
      QT_TRANSLATE_NOOP("tovrell::TForm1", "Опустить блок %1")},
-    {"align-left", {22, 22}, 192, 280, false, &TForm1::bsSkinSpeedButton2Click,
+    {"align-left",
+     {22, 22},
+     192,
+     280,
+     false,
+     &TForm1::bsSkinSpeedButton2Click,
      //: English: Align block %1 left
      QT_TRANSLATE_NOOP("tovrell::TForm1", "Выровнять блок %1 по левому краю")},
-    {"align-center", {22, 22}, 216, 304, false, &TForm1::bsSkinSpeedButton3Click,
+    {"align-center",
+     {22, 22},
+     216,
+     304,
+     false,
+     &TForm1::bsSkinSpeedButton3Click,
      //: English: Centre block %1
      QT_TRANSLATE_NOOP("tovrell::TForm1", "Выровнять блок %1 по центру")},
-    {"align-right", {22, 22}, 240, 328, false, &TForm1::bsSkinSpeedButton4Click,
+    {"align-right",
+     {22, 22},
+     240,
+     328,
+     false,
+     &TForm1::bsSkinSpeedButton4Click,
      //: English: Align block %1 right
      QT_TRANSLATE_NOOP("tovrell::TForm1", "Выровнять блок %1 по правому краю")},
-    {"font", {21, 21}, 272, 360, false, &TForm1::bsSkinSpeedButton1Click,
+    {"font",
+     {21, 21},
+     272,
+     360,
+     false,
+     &TForm1::bsSkinSpeedButton1Click,
      //: English: Font of block %1
      QT_TRANSLATE_NOOP("tovrell::TForm1", "Шрифт блока %1")},
 };

@@ -9,6 +9,10 @@ File not found.
 Please verify the correct file name was given.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TFileDialogComponent</name>

@@ -15,9 +15,9 @@ struct BlockButtons {
 };
 
 const BlockButtons Rows[] = {
-    {1, 5, 6, 2, 3, 4, 1},        {2, 8, 7, 11, 10, 9, 12},     {3, 14, 13, 17, 16, 15, 18},
-    {4, 23, 24, 20, 21, 22, 19},  {5, 26, 25, 29, 28, 27, 30},  {6, 32, 31, 35, 34, 33, 36},
-    {7, 50, 49, 53, 52, 51, 54},  {8, 47, 48, 44, 45, 46, 43},  {9, 41, 42, 38, 39, 40, 37},
+    {1, 5, 6, 2, 3, 4, 1},        {2, 8, 7, 11, 10, 9, 12},    {3, 14, 13, 17, 16, 15, 18},
+    {4, 23, 24, 20, 21, 22, 19},  {5, 26, 25, 29, 28, 27, 30}, {6, 32, 31, 35, 34, 33, 36},
+    {7, 50, 49, 53, 52, 51, 54},  {8, 47, 48, 44, 45, 46, 43}, {9, 41, 42, 38, 39, 40, 37},
     {10, 55, 56, 57, 58, 59, 60},
 };
 
@@ -61,13 +61,14 @@ TEST_F(WindowTest, EveryButtonHasATooltipAndEveryControlAName) {
   for (QWidget* widget : form->findChildren<QWidget*>())
     if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
         qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QScrollBar*>(widget) ||
-        qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QGroupBox*>(widget) || widget == form->PaintBox1)
+        qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QGroupBox*>(widget) ||
+        widget == form->PaintBox1)
       controls.append(widget);
   for (QWidget* control : controls) {
     // The scroll areas' own bars stay hidden; the window's separate bars scroll them.
     if (!control->isVisibleTo(form.get())) continue;
-    EXPECT_FALSE(AccessibleName(control).isEmpty()) << control->metaObject()->className() << " "
-                                                   << control->objectName().toStdString();
+    EXPECT_FALSE(AccessibleName(control).isEmpty())
+        << control->metaObject()->className() << " " << control->objectName().toStdString();
   }
   for (int block = 1; block <= 9; ++block)
     EXPECT_EQ(AccessibleName(form->FindEditor(block)), QStringLiteral("Блок %1").arg(block));

@@ -52,8 +52,8 @@ TEST(LanguageChoice, RussianAsWrittenTranslationsWhereThereAreEnglishOtherwise) 
       {{"ru_RU"}, {"", "ru"}},
       {{"ru"}, {"", "ru"}},
       {{"en_GB"}, {"en", "en"}},
-      {{"de_DE"}, {"en", ""}},            // no German: English, with Qt's own texts English too
-      {{"de_DE", "ru_RU"}, {"", "ru"}},   // the next language asked for is there
+      {{"de_DE"}, {"en", ""}},           // no German: English, with Qt's own texts English too
+      {{"de_DE", "ru_RU"}, {"", "ru"}},  // the next language asked for is there
       {{"pt_BR"}, {"pt_BR", "pt_BR"}},
       {{"pt_PT"}, {"en", ""}},
       {{"fr", "pt"}, {"en", ""}},
@@ -126,8 +126,8 @@ TEST(TextsAsWritten, TheWindowShowsItsRussianAndItsEnglishDialogTitles) {
   EXPECT_EQ(shown.captions, (QStringList{"Открыть", "Сохранить", "Рисунок", "Печать"}));
   EXPECT_EQ(shown.groups, (QStringList{"Заголовок", "Текст"}));
   EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Close"}));
-  EXPECT_EQ(shown.blockThreeTips, (QStringList{"Поднять блок 3", "Выровнять блок 3 по правому краю",
-                                               "Шрифт блока 3"}));
+  EXPECT_EQ(shown.blockThreeTips,
+            (QStringList{"Поднять блок 3", "Выровнять блок 3 по правому краю", "Шрифт блока 3"}));
   EXPECT_EQ(shown.editorName, QStringLiteral("Блок 3"));
   EXPECT_EQ(shown.dialogTitles, (QStringList{"Open file", "Save file", "Open picture", "Font"}));
 }

@@ -21,13 +21,13 @@ TEST(PlaceOnScreen, KeepsWhatFitsMovesJustEnoughAndCentresWhatCannotFit) {
     QPoint place;
   } cases[] = {
       {{506, 206, 945, 609}, QRect(0, 0, 1920, 1080), {506, 206}},  // fits where it is
-      {{506, 100, 945, 609}, laptop, {335, 100}},                     // too far right
-      {{506, 206, 945, 609}, laptop, {335, 111}},                     // too far right and down
-      {{-50, -20, 300, 200}, laptop, {0, 0}},                         // partly above and left
-      {{506, 206, 945, 800}, laptop, {335, -40}},                     // taller than the screen
-      {{0, 0, 1400, 800}, laptop, {-60, -40}},                        // larger every way
-      {{3000, 206, 945, 609}, rightScreen, {2255, 206}},              // a screen not at the origin
-      {{100, 100, 945, 609}, rightScreen, {1920, 100}},               // brought over to it
+      {{506, 100, 945, 609}, laptop, {335, 100}},                   // too far right
+      {{506, 206, 945, 609}, laptop, {335, 111}},                   // too far right and down
+      {{-50, -20, 300, 200}, laptop, {0, 0}},                       // partly above and left
+      {{506, 206, 945, 800}, laptop, {335, -40}},                   // taller than the screen
+      {{0, 0, 1400, 800}, laptop, {-60, -40}},                      // larger every way
+      {{3000, 206, 945, 609}, rightScreen, {2255, 206}},            // a screen not at the origin
+      {{100, 100, 945, 609}, rightScreen, {1920, 100}},             // brought over to it
   };
   for (const auto& c : cases)
     EXPECT_EQ(PlaceOnScreen(c.frame, c.available), c.place)
