@@ -9,15 +9,24 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShowEvent>
 #include <QStandardPaths>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace tovrell {
 
@@ -37,15 +46,25 @@ struct Settings {
 
 Settings settingsFor(FileDialogKind kind) {
   switch (kind) {
-    case FileDialogKind::OpenDocument: return {"bsSkinOpenDialog1", "Open file", DocumentFilter};
-    case FileDialogKind::SaveDocument: return {"bsSkinSaveDialog1", "Save file", DocumentFilter};
+    case FileDialogKind::OpenDocument:
+      return {"bsSkinOpenDialog1", QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Open file"),
+              DocumentFilter};
+    case FileDialogKind::SaveDocument:
+      return {"bsSkinSaveDialog1", QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Save file"),
+              DocumentFilter};
     case FileDialogKind::OpenPicture: break;
   }
-  return {"bsSkinOpenPictureDialog1", "Open picture", PictureFilter};
+  return {"bsSkinOpenPictureDialog1", QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Open picture"),
+          PictureFilter};
 }
 
+// Where a file dialog's size is kept between runs, by component.
+QString SizeKey(const QString& component) { return QStringLiteral("FileDialogs/%1/Size").arg(component); }
+
 // Qt's file dialog with the component's rules: the save dialog's extension
-// rule, and the picture dialog's preview beside the file list.
+// rule, and the picture dialog's preview beside the file list. It opens at
+// the size it had when last closed, and the first time at one that shows
+// every column of the list whole beside the preview.
 class TFileDialogWindow final : public QFileDialog {
  public:
   TFileDialogWindow(QWidget* parent, const DialogRequest& request, const TFileDialogComponent& component)
@@ -59,6 +78,10 @@ class TFileDialogWindow final : public QFileDialog {
     selectNameFilter(request.selectedNameFilter);
     nameEdit_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (request.preview) addPreview();
+    widenColumns(request.nameFilters);
+    const QSize remembered = QSettings().value(SizeKey(request.component)).toSize();
+    if (remembered.isValid()) resize(remembered);
+    fitted_ = remembered.isValid();
     if (!request.fileName.isEmpty()) {
       selectFile(request.fileName);
       showPreview(QDir(request.folder).filePath(request.fileName));
@@ -66,6 +89,8 @@ class TFileDialogWindow final : public QFileDialog {
   }
 
   QString chosen() const { return chosen_; }
+
+  void rememberSize() const { QSettings().setValue(SizeKey(objectName()), size()); }
 
   // The name box decides: the component's rules turn it into the chosen
   // path (for the save dialog: the extension rule, and an existing file is
@@ -106,7 +131,55 @@ class TFileDialogWindow final : public QFileDialog {
     if (result() == Accepted && !files.isEmpty()) chosen_ = files[0];
   }
 
+ protected:
+  // The list's columns are only laid out once the dialog shows; it grows
+  // here, before it is placed and drawn, until they fit.
+  void showEvent(QShowEvent* event) override {
+    if (!fitted_ && !event->spontaneous()) {
+      fitted_ = true;
+      if (auto* list = findChild<QTreeView*>(QStringLiteral("treeView")); list && list->isVisibleTo(this)) {
+        for (int pass = 0; pass < 3; ++pass) {
+          const int wanted = list->header()->length() + list->verticalScrollBar()->sizeHint().width();
+          const int missing = wanted - list->viewport()->width();
+          if (missing <= 0) break;
+          resize(width() + missing, height());
+        }
+      }
+    }
+    QFileDialog::showEvent(event);
+  }
+
  private:
+  // Each column at least as wide as the longest entry it usually holds: the
+  // type names of the files the dialog offers, a large size, a late date.
+  void widenColumns(const QStringList& nameFilters) {
+    auto* list = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) return;
+    const QFontMetrics metrics(list->font());
+    const QLocale locale = QLocale::system();
+    int typeWidth = metrics.horizontalAdvance(QFileDialog::tr("Folder"));
+    static const QRegularExpression patterns(QStringLiteral("\\(([^()]*)\\)$"));
+    for (const QString& filter : nameFilters)
+      for (const QString& pattern :
+           patterns.match(filter).captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(pattern, QMimeDatabase::MatchExtension);
+        typeWidth = std::max(typeWidth, metrics.horizontalAdvance(type.comment()));
+      }
+    const int widths[] = {
+        metrics.averageCharWidth() * 32,
+        metrics.horizontalAdvance(locale.formattedDataSize(999'990'000'000)),
+        typeWidth,
+        metrics.horizontalAdvance(
+            locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat)),
+    };
+    // Room for the cell's margins and the sort indicator.
+    const int padding = 3 * metrics.averageCharWidth();
+    QHeaderView* header = list->header();
+    for (int column = 0; column < std::min<int>(header->count(), std::size(widths)); ++column)
+      header->resizeSection(column, std::max({header->sectionSize(column), header->sectionSizeHint(column),
+                                              widths[column] + padding}));
+  }
+
   void addPreview() {
     auto* grid = qobject_cast<QGridLayout*>(layout());
     if (!grid) return;
@@ -119,8 +192,12 @@ class TFileDialogWindow final : public QFileDialog {
     preview_->setScaledContents(false);
     area->setWidget(preview_);
     area->setWidgetResizable(false);
-    // Row 1 holds the file list; the preview goes to its right.
-    grid->addWidget(area, 1, grid->columnCount());
+    // Row 1 holds the file list; the preview goes to its right. The list
+    // takes most of any width the dialog has, as its columns need it.
+    const int column = grid->columnCount();
+    for (int listColumn = 0; listColumn < column; ++listColumn) grid->setColumnStretch(listColumn, 3);
+    grid->setColumnStretch(column, 2);
+    grid->addWidget(area, 1, column);
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { showPreview(path); });
     if (TPicturePreload* preload = component_.preload())
       connect(preload, &TPicturePreload::previewReady, this,
@@ -153,6 +230,7 @@ class TFileDialogWindow final : public QFileDialog {
   QLabel* preview_ = nullptr;
   QString highlighted_;
   QString chosen_;
+  bool fitted_ = false;
 };
 
 }  // namespace
@@ -165,7 +243,7 @@ QStringList PictureNameFilters() {
   //: English: All pictures
   const QString all = QCoreApplication::translate("TFileDialogComponent", "Все рисунки");
   return QStringList{QStringLiteral("%1 (%2)").arg(all, patterns.join(QLatin1Char(' ')))} +
-         NameFiltersFromPairs(QString::fromLatin1(PictureFilter)) + formats;
+         NameFiltersFromPairs(QCoreApplication::translate("TFileDialogComponent", PictureFilter)) + formats;
 }
 
 QStringList NameFiltersFromPairs(const QString& pairs) {
@@ -220,7 +298,7 @@ DialogRequest TFileDialogComponent::request() const {
   DialogRequest r;
   r.kind = kind_;
   r.component = QString::fromLatin1(settings.component);
-  r.title = QString::fromLatin1(settings.title);
+  r.title = tr(settings.title);
   if (fileName_.isEmpty()) {
     r.folder = InitialDialogFolder();
   } else {
@@ -228,8 +306,8 @@ DialogRequest TFileDialogComponent::request() const {
     r.folder = remembered.absolutePath();
     r.fileName = remembered.fileName();
   }
-  r.nameFilters = kind_ == FileDialogKind::OpenPicture ? PictureNameFilters()
-                                                       : NameFiltersFromPairs(QString::fromLatin1(settings.filter));
+  r.nameFilters =
+      kind_ == FileDialogKind::OpenPicture ? PictureNameFilters() : NameFiltersFromPairs(tr(settings.filter));
   r.selectedNameFilter = r.nameFilters.value(0);
   r.mustExist = kind_ != FileDialogKind::SaveDocument;
   r.preview = kind_ == FileDialogKind::OpenPicture;
@@ -250,7 +328,9 @@ bool TFileDialogComponent::execute(QWidget* parent) {
   if (!parent) parent = qobject_cast<QWidget*>(this->parent());
   const DialogRequest r = request();
   TFileDialogWindow dialog(parent, r, *this);
-  if (tovrell::ExecModal(dialog) != QDialog::Accepted) return false;
+  const int result = tovrell::ExecModal(dialog);
+  dialog.rememberSize();
+  if (result != QDialog::Accepted) return false;
   const auto path = acceptedPath(dialog.chosen(), r.folder);
   if (!path) return false;
   fileName_ = *path;

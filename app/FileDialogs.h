@@ -21,9 +21,11 @@ struct TPicture;
 // Filters in the form "Caption|*.a;*.b|Caption|*.c": caption and pattern
 // pairs, all separated by vertical bars.
 inline constexpr char DocumentFilter[] = "Tovrell|*.tvl";
-inline constexpr char PictureFilter[] =
+// The captions are translated; the document filter is the program's name.
+inline constexpr char PictureFilter[] = QT_TRANSLATE_NOOP(
+    "tovrell::TFileDialogComponent",
     "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
-    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
+    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
 
 // The formats the picture dialog lists beyond those of PictureFilter.
 inline constexpr char PictureFormatsFilter[] =

@@ -1,5 +1,7 @@
 #include "ModalDialog.h"
 
+#include "ScreenPlacement.h"
+
 #include <QTimer>
 
 #include <utility>
@@ -14,6 +16,7 @@ ModalHandler& Handler() {
 }  // namespace
 
 int ExecModal(QDialog& dialog) {
+  KeepOnScreenWhenShown(dialog);
   if (const ModalHandler handler = Handler()) {
     // Still the dialog's own exec(), so whatever a dialog does on closing
     // (a page setup applying its settings, say) happens as it would for a

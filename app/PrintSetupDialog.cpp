@@ -18,7 +18,7 @@ namespace tovrell {
 TPrintSetupDialog::TPrintSetupDialog(QWidget* parent)
     : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   setObjectName(QStringLiteral("bsSkinSmallPrintDialog1"));
-  setWindowTitle(QStringLiteral("Print setup"));
+  setWindowTitle(tr("Print setup"));
   setModal(true);
 
   list_ = new QListWidget(this);

@@ -24,44 +24,44 @@ namespace {
 
 // Windows character-set codes as a font record stores them.
 constexpr std::array<std::pair<int, const char*>, 17> Charsets{{
-    {0, "Western"},
-    {1, "Default"},
-    {2, "Symbol"},
-    {128, "Japanese"},
-    {129, "Hangul"},
-    {134, "Chinese (simplified)"},
-    {136, "Chinese (traditional)"},
-    {161, "Greek"},
-    {162, "Turkish"},
-    {163, "Vietnamese"},
-    {177, "Hebrew"},
-    {178, "Arabic"},
-    {186, "Baltic"},
-    {204, "Cyrillic"},
-    {222, "Thai"},
-    {238, "Central European"},
-    {255, "OEM/DOS"},
+    {0, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Western")},
+    {1, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Default")},
+    {2, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Symbol")},
+    {128, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Japanese")},
+    {129, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Hangul")},
+    {134, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Chinese (simplified)")},
+    {136, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Chinese (traditional)")},
+    {161, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Greek")},
+    {162, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Turkish")},
+    {163, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Vietnamese")},
+    {177, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Hebrew")},
+    {178, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Arabic")},
+    {186, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Baltic")},
+    {204, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Cyrillic")},
+    {222, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Thai")},
+    {238, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Central European")},
+    {255, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "OEM/DOS")},
 }};
 
 // Colour values 0x00BBGGRR, and the window-text system colour a new font has.
 constexpr std::array<std::pair<std::uint32_t, const char*>, 17> Colours{{
-    {0x000000, "Black"},
-    {0x000080, "Maroon"},
-    {0x008000, "Green"},
-    {0x008080, "Olive"},
-    {0x800000, "Navy"},
-    {0x800080, "Purple"},
-    {0x808000, "Teal"},
-    {0x808080, "Gray"},
-    {0xC0C0C0, "Silver"},
-    {0x0000FF, "Red"},
-    {0x00FF00, "Lime"},
-    {0x00FFFF, "Yellow"},
-    {0xFF0000, "Blue"},
-    {0xFF00FF, "Fuchsia"},
-    {0xFFFF00, "Aqua"},
-    {0xFFFFFF, "White"},
-    {0xFF000008, "Window text"},
+    {0x000000, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Black")},
+    {0x000080, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Maroon")},
+    {0x008000, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Green")},
+    {0x008080, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Olive")},
+    {0x800000, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Navy")},
+    {0x800080, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Purple")},
+    {0x808000, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Teal")},
+    {0x808080, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Gray")},
+    {0xC0C0C0, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Silver")},
+    {0x0000FF, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Red")},
+    {0x00FF00, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Lime")},
+    {0x00FFFF, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Yellow")},
+    {0xFF0000, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Blue")},
+    {0xFF00FF, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Fuchsia")},
+    {0xFFFF00, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Aqua")},
+    {0xFFFFFF, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "White")},
+    {0xFF000008, QT_TRANSLATE_NOOP("tovrell::TSkinFontDialog", "Window text")},
 }};
 
 constexpr int OtherColour = 0x7FFFFFFF;  // not a colour value: the "Other..." entry
@@ -76,7 +76,7 @@ QIcon Swatch(const QColor& colour) {
 
 TSkinFontDialog::TSkinFontDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("bsSkinFontDialog1"));
-  setWindowTitle(QStringLiteral("Font"));
+  setWindowTitle(tr("Font"));
   setModal(true);
 
   face_ = new QComboBox(this);
@@ -87,21 +87,21 @@ TSkinFontDialog::TSkinFontDialog(QWidget* parent) : QDialog(parent) {
 
   charset_ = new QComboBox(this);
   charset_->setObjectName(QStringLiteral("CharsetBox"));
-  for (const auto& [code, name] : Charsets) charset_->addItem(QString::fromLatin1(name), code);
+  for (const auto& [code, name] : Charsets) charset_->addItem(tr(name), code);
 
   color_ = new QComboBox(this);
   color_->setObjectName(QStringLiteral("ColorBox"));
   for (const auto& [value, name] : Colours)
-    color_->addItem(Swatch(ColorValueToQColor(static_cast<std::int32_t>(value))), QString::fromLatin1(name),
+    color_->addItem(Swatch(ColorValueToQColor(static_cast<std::int32_t>(value))), tr(name),
                     static_cast<int>(value));
-  color_->addItem(QStringLiteral("Other..."), OtherColour);
+  color_->addItem(tr("Other..."), OtherColour);
 
   size_ = new QSpinBox(this);
   size_->setObjectName(QStringLiteral("SizeBox"));
   size_->setRange(1, 1638);
-  size_->setSuffix(QStringLiteral(" pt"));
+  size_->setSuffix(tr(" pt"));
 
-  auto* styles = new QGroupBox(QStringLiteral("Style"), this);
+  auto* styles = new QGroupBox(tr("Style"), this);
   auto* stylesLayout = new QVBoxLayout(styles);
   auto makeBox = [&](const char* name, const QString& text) {
     auto* box = new QCheckBox(text, styles);
@@ -110,10 +110,10 @@ TSkinFontDialog::TSkinFontDialog(QWidget* parent) : QDialog(parent) {
     connect(box, &QCheckBox::toggled, this, &TSkinFontDialog::updateSample);
     return box;
   };
-  bold_ = makeBox("BoldBox", QStringLiteral("Bold"));
-  italic_ = makeBox("ItalicBox", QStringLiteral("Italic"));
-  underline_ = makeBox("UnderlineBox", QStringLiteral("Underline"));
-  strikeOut_ = makeBox("StrikeOutBox", QStringLiteral("Strike-out"));
+  bold_ = makeBox("BoldBox", tr("Bold"));
+  italic_ = makeBox("ItalicBox", tr("Italic"));
+  underline_ = makeBox("UnderlineBox", tr("Underline"));
+  strikeOut_ = makeBox("StrikeOutBox", tr("Strike-out"));
 
   sample_ = new QLabel(QStringLiteral("AaBbYyZz АаБбЯя"), this);
   sample_->setObjectName(QStringLiteral("Sample"));
@@ -121,11 +121,11 @@ TSkinFontDialog::TSkinFontDialog(QWidget* parent) : QDialog(parent) {
   sample_->setMinimumSize(260, 70);
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Font:"), face_);
-  form->addRow(QStringLiteral("Script:"), charset_);
-  form->addRow(QStringLiteral("Colour:"), color_);
-  form->addRow(QStringLiteral("Size:"), size_);
-  auto* sampleBox = new QGroupBox(QStringLiteral("Sample"), this);
+  form->addRow(tr("Font:"), face_);
+  form->addRow(tr("Script:"), charset_);
+  form->addRow(tr("Colour:"), color_);
+  form->addRow(tr("Size:"), size_);
+  auto* sampleBox = new QGroupBox(tr("Sample"), this);
   auto* sampleLayout = new QVBoxLayout(sampleBox);
   sampleLayout->addWidget(sample_);
   auto* top = new QHBoxLayout;
@@ -171,9 +171,9 @@ void TSkinFontDialog::selectData(QComboBox* box, int value, const QString& other
 void TSkinFontDialog::load(const TFont& font) {
   const QSignalBlocker blockers[] = {QSignalBlocker(face_), QSignalBlocker(size_)};
   face_->setEditText(font.Name);
-  selectData(charset_, font.Charset, QStringLiteral("Character set %1").arg(font.Charset));
+  selectData(charset_, font.Charset, tr("Character set %1").arg(font.Charset));
   lastColour_ = font.Color;
-  selectData(color_, font.Color, QStringLiteral("Custom"));
+  selectData(color_, font.Color, tr("Custom"));
   size_->setValue(font.size());
   bold_->setChecked(font.Bold);
   italic_->setChecked(font.Italic);
@@ -185,14 +185,14 @@ void TSkinFontDialog::load(const TFont& font) {
 void TSkinFontDialog::pickOtherColour() {
   QColorDialog picker(ColorValueToQColor(lastColour_), this);
   picker.setObjectName(QStringLiteral("ColourDialog"));
-  picker.setWindowTitle(QStringLiteral("Colour"));
+  picker.setWindowTitle(tr("Colour"));
   const QColor chosen = tovrell::ExecModal(picker) == QDialog::Accepted ? picker.selectedColor() : QColor();
   if (!chosen.isValid()) {
-    selectData(color_, lastColour_, QStringLiteral("Custom"));
+    selectData(color_, lastColour_, tr("Custom"));
     return;
   }
   lastColour_ = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
-  selectData(color_, lastColour_, QStringLiteral("Custom"));
+  selectData(color_, lastColour_, tr("Custom"));
 }
 
 TFont TSkinFontDialog::editedFont() const {

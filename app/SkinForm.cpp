@@ -22,18 +22,18 @@ TSkinCaptionBar::TSkinCaptionBar(QWidget* window, QWidget* client)
 
   menu_ = new QMenu(this);
   menu_->setObjectName(QStringLiteral("WindowMenu"));
-  restoreAction_ = menu_->addAction(QStringLiteral("Restore"), this, &TSkinCaptionBar::restore);
-  minimiseAction_ = menu_->addAction(QStringLiteral("Minimise"), this, &TSkinCaptionBar::minimise);
-  rollUpAction_ = menu_->addAction(QStringLiteral("Roll up"), this, [this] { setRolledUp(true); });
+  restoreAction_ = menu_->addAction(tr("Restore"), this, &TSkinCaptionBar::restore);
+  minimiseAction_ = menu_->addAction(tr("Minimise"), this, &TSkinCaptionBar::minimise);
+  rollUpAction_ = menu_->addAction(tr("Roll up"), this, [this] { setRolledUp(true); });
   closeSeparator_ = menu_->addSeparator();
   // The key is only named here: the window's own shortcut below does the closing.
-  closeAction_ = menu_->addAction(QStringLiteral("Close\tAlt+F4"), window_, &QWidget::close);
+  closeAction_ = menu_->addAction(tr("Close\tAlt+F4"), window_, &QWidget::close);
   connect(menu_, &QMenu::aboutToShow, this, &TSkinCaptionBar::updateMenu);
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
-  menuButton_ = makeButton("WindowMenuButton", QStringLiteral("window-menu"), QStringLiteral("Window menu"));
+  menuButton_ = makeButton("WindowMenuButton", QStringLiteral("window-menu"), tr("Window menu"));
   connect(menuButton_, &QToolButton::clicked, this, &TSkinCaptionBar::showWindowMenu);
   layout->addWidget(menuButton_);
   title_ = new QLabel(window_->windowTitle(), this);
@@ -41,14 +41,13 @@ TSkinCaptionBar::TSkinCaptionBar(QWidget* window, QWidget* client)
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
   connect(window_, &QWidget::windowTitleChanged, title_, &QLabel::setText);
   layout->addWidget(title_, 1);
-  auto* minimiseButton =
-      makeButton("MinimiseButton", QStringLiteral("caption-minimise"), QStringLiteral("Minimise"));
+  auto* minimiseButton = makeButton("MinimiseButton", QStringLiteral("caption-minimise"), tr("Minimise"));
   connect(minimiseButton, &QToolButton::clicked, this, &TSkinCaptionBar::minimise);
   layout->addWidget(minimiseButton);
-  rollUpButton_ = makeButton("RollUpButton", QStringLiteral("caption-rollup"), QStringLiteral("Roll up"));
+  rollUpButton_ = makeButton("RollUpButton", QStringLiteral("caption-rollup"), tr("Roll up"));
   connect(rollUpButton_, &QToolButton::clicked, this, [this] { setRolledUp(!rolledUp_); });
   layout->addWidget(rollUpButton_);
-  auto* closeButton = makeButton("CloseButton", QStringLiteral("caption-close"), QStringLiteral("Close"));
+  auto* closeButton = makeButton("CloseButton", QStringLiteral("caption-close"), tr("Close"));
   connect(closeButton, &QToolButton::clicked, window_, &QWidget::close);
   layout->addWidget(closeButton);
 
@@ -67,6 +66,7 @@ QToolButton* TSkinCaptionBar::makeButton(const char* name, const QString& glyph,
   button->setIconSize(QSize(14, 14));
   button->setFixedSize(20, 20);
   button->setToolTip(tip);
+  button->setAccessibleName(tip);
   return button;
 }
 
@@ -95,7 +95,8 @@ void TSkinCaptionBar::setRolledUp(bool rolledUp) {
   window_->setFixedSize(width, rolledUp ? Height : Height + client_->height());
   rollUpButton_->setIcon(
       Glyph(rolledUp ? QStringLiteral("caption-rolldown") : QStringLiteral("caption-rollup")));
-  rollUpButton_->setToolTip(rolledUp ? QStringLiteral("Restore") : QStringLiteral("Roll up"));
+  rollUpButton_->setToolTip(rolledUp ? tr("Restore") : tr("Roll up"));
+  rollUpButton_->setAccessibleName(rollUpButton_->toolTip());
 }
 
 void TSkinCaptionBar::restore() {

@@ -1,4 +1,5 @@
 #include "OsPath.h"
+#include "Language.h"
 #include "Skin.h"
 #include "TovrellVersion.h"
 #include "Unit2.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
   // app id); the window's own icon serves those that read it from the window.
   QGuiApplication::setDesktopFileName(QStringLiteral("tovrell"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tovrell.svg")));
+  InstallTranslations(app);
   ApplySkin(app);
   TForm1 Form1;
   Form1.ProgramArguments = ArgumentPaths(argc, argv);

@@ -4,6 +4,7 @@
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
 #include "SaveChangesBox.h"
+#include "ScreenPlacement.h"
 #include "Skin.h"
 
 #include "BlockText.h"
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QShortcut>
 #include <QShowEvent>
@@ -26,19 +28,52 @@ namespace {
 
 using THandler = void (TForm1::*)(QObject*);
 
+// The window's texts, written in Russian; Translated() shows them in the
+// interface's language.
+QString Translated(const char* text) { return QCoreApplication::translate("tovrell::TForm1", text); }
+
 struct TTopButton {
   int number;
   QRect geometry;
   const char* caption;  // UTF-8
+  const char* tip;
   const char* glyph;
   THandler handler;
 };
 
 const TTopButton TopButtons[] = {
-    {61, {8, 8, 73, 32}, "Открыть", "open", &TForm1::bsSkinSpeedButton61Click},
-    {62, {80, 8, 89, 32}, "Сохранить", "save", &TForm1::bsSkinSpeedButton62Click},
-    {63, {168, 8, 73, 32}, "Рисунок", "picture", &TForm1::bsSkinSpeedButton63Click},
-    {64, {240, 8, 73, 32}, "Печать", "print", &TForm1::bsSkinSpeedButton64Click},
+    {61,
+     {8, 8, 73, 32},
+     //: English: Open
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Открыть"),
+     //: English: Open an envelope from a file
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Открыть конверт из файла"),
+     "open",
+     &TForm1::bsSkinSpeedButton61Click},
+    {62,
+     {80, 8, 89, 32},
+     //: English: Save
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Сохранить"),
+     //: English: Save the envelope to a file
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Сохранить конверт в файл"),
+     "save",
+     &TForm1::bsSkinSpeedButton62Click},
+    {63,
+     {168, 8, 73, 32},
+     //: English: Picture
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Рисунок"),
+     //: English: Put a picture on the face of the envelope
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Поместить рисунок на лицевую сторону конверта"),
+     "picture",
+     &TForm1::bsSkinSpeedButton63Click},
+    {64,
+     {240, 8, 73, 32},
+     //: English: Print
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Печать"),
+     //: English: Print the envelope
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Напечатать конверт"),
+     "print",
+     &TForm1::bsSkinSpeedButton64Click},
 };
 
 // The six buttons every block has, in the column order of TBlockRow::buttons.
@@ -49,15 +84,60 @@ struct TButtonKind {
   int memoY;  // y in the memo's column (x = 272) for block 10
   bool repeats;
   THandler handler;
+  const char* tip;  // %1 is the block's number
 };
 
+// The buttons show only glyphs, so their tooltips (and the names screen
+// readers announce) say what each does and to which block.
 const TButtonKind ButtonKinds[] = {
-    {"up", {19, 12}, 136, 224, true, &TForm1::bsSkinSpeedButton5Click},
-    {"down", {19, 12}, 160, 248, true, &TForm1::bsSkinSpeedButton6Click},
-    {"align-left", {22, 22}, 192, 280, false, &TForm1::bsSkinSpeedButton2Click},
-    {"align-center", {22, 22}, 216, 304, false, &TForm1::bsSkinSpeedButton3Click},
-    {"align-right", {22, 22}, 240, 328, false, &TForm1::bsSkinSpeedButton4Click},
-    {"font", {21, 21}, 272, 360, false, &TForm1::bsSkinSpeedButton1Click},
+    {"up",
+     {19, 12},
+     136,
+     224,
+     true,
+     &TForm1::bsSkinSpeedButton5Click,
+     //: English: Move block %1 up
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Поднять блок %1")},
+    {"down",
+     {19, 12},
+     160,
+     248,
+     true,
+     &TForm1::bsSkinSpeedButton6Click,
+     //: English: Move block %1 down
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Опустить блок %1")},
+    {"align-left",
+     {22, 22},
+     192,
+     280,
+     false,
+     &TForm1::bsSkinSpeedButton2Click,
+     //: English: Align block %1 left
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Выровнять блок %1 по левому краю")},
+    {"align-center",
+     {22, 22},
+     216,
+     304,
+     false,
+     &TForm1::bsSkinSpeedButton3Click,
+     //: English: Centre block %1
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Выровнять блок %1 по центру")},
+    {"align-right",
+     {22, 22},
+     240,
+     328,
+     false,
+     &TForm1::bsSkinSpeedButton4Click,
+     //: English: Align block %1 right
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Выровнять блок %1 по правому краю")},
+    {"font",
+     {21, 21},
+     272,
+     360,
+     false,
+     &TForm1::bsSkinSpeedButton1Click,
+     //: English: Font of block %1
+     QT_TRANSLATE_NOOP("tovrell::TForm1", "Шрифт блока %1")},
 };
 
 constexpr int MemoColumnX = 272;
@@ -81,7 +161,11 @@ const TBlockRow BlockRows[] = {
 constexpr QSize EditorSize{121, 23};
 constexpr QSize BlockButtonSize{25, 25};
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
+// A control's tooltip and the name screen readers announce for it.
+void Describe(QWidget* control, const QString& text) {
+  control->setToolTip(text);
+  control->setAccessibleName(text);
+}
 
 // The keys of the window's history. The editors would take them for their own
 // undo, which knows one editor only and none of the other changes.
@@ -107,7 +191,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
   setWindowTitle(QStringLiteral("Tovrell"));
   CreateControls();
   CreateShortcuts();
-  move(InitialPosition);
+  move(PlaceOnScreen(QRect(InitialPosition, size())));
   Guarded([this] { FormCreate(); });
 }
 
@@ -138,7 +222,9 @@ void TForm1::CreateControls() {
 
   for (const TTopButton& top : TopButtons) {
     TSkinSpeedButton* button = makeButton(ClientArea, top.number, top.geometry);
-    button->setText(Utf8(top.caption));
+    button->setText(Translated(top.caption));
+    // Screen readers announce the caption; the tooltip says what it does.
+    button->setToolTip(Translated(top.tip));
     button->setIcon(Glyph(QString::fromLatin1(top.glyph)));
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -150,10 +236,12 @@ void TForm1::CreateControls() {
     ConnectButton(button, top.handler);
   }
 
-  bsSkinGroupBox1 = new QGroupBox(Utf8("Заголовок"), ClientArea);
+  //: English: Heading
+  bsSkinGroupBox1 = new QGroupBox(tr("Заголовок"), ClientArea);
   bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
   bsSkinGroupBox1->setGeometry(8, 50, 305, 129);
-  bsSkinGroupBox2 = new QGroupBox(Utf8("Текст"), ClientArea);
+  //: English: Text
+  bsSkinGroupBox2 = new QGroupBox(tr("Текст"), ClientArea);
   bsSkinGroupBox2->setObjectName(QStringLiteral("bsSkinGroupBox2"));
   bsSkinGroupBox2->setGeometry(8, 186, 305, 393);
 
@@ -164,6 +252,9 @@ void TForm1::CreateControls() {
       bsSkinMemo1->setObjectName(QStringLiteral("bsSkinMemo1"));
       bsSkinMemo1->setGeometry(8, 224, 241, 161);
       SetTag(bsSkinMemo1, row.block);
+      // The name screen readers announce for the editor.
+      //: English: Block %1
+      bsSkinMemo1->setAccessibleName(tr("Блок %1").arg(row.block));
       bsSkinMemo1->setStoredText(&Document.Blocks[row.block].Text);
       connect(bsSkinMemo1, &QPlainTextEdit::textChanged, this,
               [this] { Guarded([this] { bsSkinEdit1Change(bsSkinMemo1); }); });
@@ -173,6 +264,7 @@ void TForm1::CreateControls() {
       editor->setObjectName(QStringLiteral("bsSkinEdit%1").arg(row.block));
       editor->setGeometry(QRect(QPoint(8, row.y), EditorSize));
       SetTag(editor, row.block);
+      editor->setAccessibleName(tr("Блок %1").arg(row.block));
       editors_[static_cast<std::size_t>(row.block)] = editor;
       connect(editor, &QLineEdit::textChanged, this,
               [this, editor] { Guarded([this, editor] { bsSkinEdit1Change(editor); }); });
@@ -187,6 +279,7 @@ void TForm1::CreateControls() {
       button->setIconSize(kindRow.glyphSize);
       button->setRepeating(kindRow.repeats);
       SetTag(button, row.block);
+      Describe(button, Translated(kindRow.tip).arg(row.block));
       ConnectButton(button, kindRow.handler);
     }
   }
@@ -194,14 +287,20 @@ void TForm1::CreateControls() {
   bsSkinScrollBar1 = new TSkinScrollBar(ClientArea);
   bsSkinScrollBar1->setObjectName(QStringLiteral("bsSkinScrollBar1"));
   bsSkinScrollBar1->setGeometry(256, 409, 19, 161);
+  //: English: Scroll the text of block %1
+  bsSkinScrollBar1->setAccessibleName(tr("Прокрутка текста блока %1").arg(MemoBlock));
   bsSkinMemo1->setScrollBar(bsSkinScrollBar1);
 
   bsSkinScrollBox1 = new TSkinScrollBox(ClientArea);
   bsSkinScrollBox1->setObjectName(QStringLiteral("bsSkinScrollBox1"));
   bsSkinScrollBox1->setGeometry(320, 8, 604, 571);
+  //: English: Envelope preview
+  bsSkinScrollBox1->setAccessibleName(tr("Предварительный просмотр конверта"));
   PaintBox1 = new TPaintBox;
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   PaintBox1->setFixedSize(PreviewSurfaceSize);
+  //: English: Envelope
+  PaintBox1->setAccessibleName(tr("Конверт"));
   PaintBox1->OnPaint = [this](QPainter& canvas) { PaintGuarded(canvas); };
   bsSkinScrollBox1->setContent(PaintBox1);
 
@@ -209,6 +308,8 @@ void TForm1::CreateControls() {
   bsSkinScrollBar2 = new TSkinScrollBar(ClientArea);
   bsSkinScrollBar2->setObjectName(QStringLiteral("bsSkinScrollBar2"));
   bsSkinScrollBar2->setGeometry(920, 8, 19, 571);
+  //: English: Scroll the envelope preview
+  bsSkinScrollBar2->setAccessibleName(tr("Прокрутка просмотра конверта"));
   bsSkinScrollBar2->setTableRange(0, PreviewSurfaceSize.height() - 1, 569, 1, 1);
   bsSkinScrollBox1->setScrollBar(bsSkinScrollBar2);
 

@@ -10,15 +10,18 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -493,3 +496,78 @@ TEST(RealDialog, PictureDialogOpensWithARememberedFileItCannotRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture dialog opened in `folder`, handed to `look` while it shows, then cancelled.
+void ShowPictureDialog(const QString& folder, const std::function<void(QFileDialog&)>& look) {
+  TFileDialogComponent picture(FileDialogKind::OpenPicture);
+  picture.setFileName(QDir(folder).filePath("letter-head.bmp"));
+  DialogAnswers dialogs;
+  dialogs.on(QStringLiteral("bsSkinOpenPictureDialog1"), [&](QDialog& dialog) {
+    look(static_cast<QFileDialog&>(dialog));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(picture.execute());
+}
+
+}  // namespace
+
+TEST(RoomyDialogs, PictureDialogShowsEveryColumnWholeBesideThePreview) {
+  QSettings().remove(QStringLiteral("FileDialogs"));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  touch(dir.filePath("letter-head.bmp"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("pictures"));
+  bool looked = false;
+  ShowPictureDialog(dir.path(), [&](QFileDialog& dialog) {
+    looked = true;
+    EXPECT_LT(dialog.minimumWidth(), dialog.maximumWidth()) << "resizable";
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    QHeaderView* header = list->header();
+    // No column runs past the list's right edge, and none is narrower than
+    // its title or the longest entries it holds.
+    EXPECT_LE(header->length(), list->viewport()->width());
+    const QFontMetrics metrics(list->font());
+    const QModelIndex root = list->rootIndex();
+    for (int column = 0; column < header->count(); ++column) {
+      EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+      for (int row = 0; row < list->model()->rowCount(root); ++row) {
+        const QString text = list->model()->index(row, column, root).data().toString();
+        EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(text))
+            << column << " " << text.toStdString();
+      }
+    }
+    auto* preview = dialog.findChild<QScrollArea*>(QStringLiteral("picturePreviewArea"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_GE(preview->width(), preview->minimumWidth());
+  });
+  EXPECT_TRUE(looked);
+}
+
+TEST(RoomyDialogs, RememberTheSizeTheyWereClosedAt) {
+  QSettings().remove(QStringLiteral("FileDialogs"));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QSize first;
+  ShowPictureDialog(dir.path(), [&](QFileDialog& dialog) {
+    first = dialog.size();
+    dialog.resize(first + QSize(90, 70));
+  });
+  QSize second;
+  ShowPictureDialog(dir.path(), [&](QFileDialog& dialog) { second = dialog.size(); });
+  EXPECT_EQ(second, first + QSize(90, 70));
+  // Each dialog keeps its own: the open dialog still opens at its first size.
+  TFileDialogComponent open(FileDialogKind::OpenDocument);
+  DialogAnswers dialogs;
+  QSize openSize;
+  dialogs.on(QStringLiteral("bsSkinOpenDialog1"), [&](QDialog& dialog) {
+    openSize = dialog.size();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+  open.execute();
+  EXPECT_NE(openSize, second);
+}

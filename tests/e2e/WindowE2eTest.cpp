@@ -4,11 +4,14 @@
 #include "XSession.h"
 
 #include <QImage>
+#include <QStringList>
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,8 +85,17 @@ TEST_F(WindowE2eTest, TypeAlignRightHoldDownAndCloseWithAltF4) {
   EXPECT_EQ(frame_.width(), 945);
   EXPECT_GT(caption_, 10);
   EXPECT_LT(caption_, 40);
-  EXPECT_EQ(frame_.topLeft(), QPoint(506, 206));  // no window manager moves it on Xvfb
-  // The test screen may be narrower than 506 + 945 pixels: bring it all into view.
+  // At (506, 206) where the screen has room for it there, else moved just
+  // far enough to be whole on it (no window manager moves it on Xvfb).
+  const QStringList display =
+      RunChecked(QStringLiteral("xdotool"), {"getdisplaygeometry"}).trimmed().split(QLatin1Char(' '));
+  ASSERT_EQ(display.size(), 2);
+  const QSize screenSize(display[0].toInt(), display[1].toInt());
+  ASSERT_GE(screenSize.width(), frame_.width());
+  ASSERT_GE(screenSize.height(), frame_.height());
+  EXPECT_EQ(frame_.topLeft(), QPoint(std::min(506, screenSize.width() - frame_.width()),
+                                     std::min(206, screenSize.height() - frame_.height())));
+  // Then to the corner, where the screenshots are read.
   Xdotool({"windowmove", "--sync", window_, "0", "0"});
   frame_.moveTopLeft(QPoint(0, 0));
   Settle();

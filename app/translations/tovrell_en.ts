@@ -1,0 +1,397 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
+<context>
+    <name>QFileDialog</name>
+    <message>
+        <source>%1
+File not found.
+Please verify the correct file name was given.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TFileDialogComponent</name>
+    <message>
+        <source>Open file</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>Open picture</source>
+        <translation>Open picture</translation>
+    </message>
+    <message>
+        <source>All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf</source>
+        <translation>All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TForm1</name>
+    <message>
+        <source>Заголовок</source>
+        <extracomment>English: Heading</extracomment>
+        <translation>Heading</translation>
+    </message>
+    <message>
+        <source>Текст</source>
+        <extracomment>English: Text</extracomment>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Блок %1</source>
+        <extracomment>English: Block %1</extracomment>
+        <translation>Block %1</translation>
+    </message>
+    <message>
+        <source>Прокрутка текста блока %1</source>
+        <extracomment>English: Scroll the text of block %1</extracomment>
+        <translation>Scroll the text of block %1</translation>
+    </message>
+    <message>
+        <source>Предварительный просмотр конверта</source>
+        <extracomment>English: Envelope preview</extracomment>
+        <translation>Envelope preview</translation>
+    </message>
+    <message>
+        <source>Конверт</source>
+        <extracomment>English: Envelope</extracomment>
+        <translation>Envelope</translation>
+    </message>
+    <message>
+        <source>Прокрутка просмотра конверта</source>
+        <extracomment>English: Scroll the envelope preview</extracomment>
+        <translation>Scroll the envelope preview</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <extracomment>English: Open</extracomment>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Открыть конверт из файла</source>
+        <extracomment>English: Open an envelope from a file</extracomment>
+        <translation>Open an envelope from a file</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <extracomment>English: Save</extracomment>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Сохранить конверт в файл</source>
+        <extracomment>English: Save the envelope to a file</extracomment>
+        <translation>Save the envelope to a file</translation>
+    </message>
+    <message>
+        <source>Рисунок</source>
+        <extracomment>English: Picture</extracomment>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Поместить рисунок на лицевую сторону конверта</source>
+        <extracomment>English: Put a picture on the face of the envelope</extracomment>
+        <translation>Put a picture on the face of the envelope</translation>
+    </message>
+    <message>
+        <source>Печать</source>
+        <extracomment>English: Print</extracomment>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Напечатать конверт</source>
+        <extracomment>English: Print the envelope</extracomment>
+        <translation>Print the envelope</translation>
+    </message>
+    <message>
+        <source>Поднять блок %1</source>
+        <extracomment>English: Move block %1 up</extracomment>
+        <translation>Move block %1 up</translation>
+    </message>
+    <message>
+        <source>Опустить блок %1</source>
+        <extracomment>English: Move block %1 down</extracomment>
+        <translation>Move block %1 down</translation>
+    </message>
+    <message>
+        <source>Выровнять блок %1 по левому краю</source>
+        <extracomment>English: Align block %1 left</extracomment>
+        <translation>Align block %1 left</translation>
+    </message>
+    <message>
+        <source>Выровнять блок %1 по центру</source>
+        <extracomment>English: Centre block %1</extracomment>
+        <translation>Centre block %1</translation>
+    </message>
+    <message>
+        <source>Выровнять блок %1 по правому краю</source>
+        <extracomment>English: Align block %1 right</extracomment>
+        <translation>Align block %1 right</translation>
+    </message>
+    <message>
+        <source>Шрифт блока %1</source>
+        <extracomment>English: Font of block %1</extracomment>
+        <translation>Font of block %1</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TPrintSetupDialog</name>
+    <message>
+        <source>Print setup</source>
+        <translation>Print setup</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Printer:</source>
+        <translation>Printer:</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TSkinCaptionBar</name>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Minimise</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>Roll up</source>
+        <translation>Roll up</translation>
+    </message>
+    <message>
+        <source>Close	Alt+F4</source>
+        <translation>Close	Alt+F4</translation>
+    </message>
+    <message>
+        <source>Window menu</source>
+        <translation>Window menu</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TSkinFontDialog</name>
+    <message>
+        <source>Font</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>Other...</source>
+        <translation>Other...</translation>
+    </message>
+    <message>
+        <source> pt</source>
+        <translation> pt</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Style</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Underline</translation>
+    </message>
+    <message>
+        <source>Strike-out</source>
+        <translation>Strike-out</translation>
+    </message>
+    <message>
+        <source>Font:</source>
+        <translation>Font:</translation>
+    </message>
+    <message>
+        <source>Script:</source>
+        <translation>Script:</translation>
+    </message>
+    <message>
+        <source>Colour:</source>
+        <translation>Colour:</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>Character set %1</source>
+        <translation>Character set %1</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Western</source>
+        <translation>Western</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Symbol</source>
+        <translation>Symbol</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>Japanese</translation>
+    </message>
+    <message>
+        <source>Hangul</source>
+        <translation>Hangul</translation>
+    </message>
+    <message>
+        <source>Chinese (simplified)</source>
+        <translation>Chinese (simplified)</translation>
+    </message>
+    <message>
+        <source>Chinese (traditional)</source>
+        <translation>Chinese (traditional)</translation>
+    </message>
+    <message>
+        <source>Greek</source>
+        <translation>Greek</translation>
+    </message>
+    <message>
+        <source>Turkish</source>
+        <translation>Turkish</translation>
+    </message>
+    <message>
+        <source>Vietnamese</source>
+        <translation>Vietnamese</translation>
+    </message>
+    <message>
+        <source>Hebrew</source>
+        <translation>Hebrew</translation>
+    </message>
+    <message>
+        <source>Arabic</source>
+        <translation>Arabic</translation>
+    </message>
+    <message>
+        <source>Baltic</source>
+        <translation>Baltic</translation>
+    </message>
+    <message>
+        <source>Cyrillic</source>
+        <translation>Cyrillic</translation>
+    </message>
+    <message>
+        <source>Thai</source>
+        <translation>Thai</translation>
+    </message>
+    <message>
+        <source>Central European</source>
+        <translation>Central European</translation>
+    </message>
+    <message>
+        <source>OEM/DOS</source>
+        <translation>OEM/DOS</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>Maroon</source>
+        <translation>Maroon</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Olive</source>
+        <translation>Olive</translation>
+    </message>
+    <message>
+        <source>Navy</source>
+        <translation>Navy</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Purple</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>Teal</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>Silver</source>
+        <translation>Silver</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>Lime</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Fuchsia</source>
+        <translation>Fuchsia</translation>
+    </message>
+    <message>
+        <source>Aqua</source>
+        <translation>Aqua</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>Window text</source>
+        <translation>Window text</translation>
+    </message>
+</context>
+</TS>

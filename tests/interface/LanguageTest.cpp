@@ -1,0 +1,135 @@
+#include "FileDialogs.h"
+#include "Language.h"
+#include "SkinFontDialog.h"
+#include "Unit2.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+using namespace tovrell;
+
+namespace {
+
+TEST(LanguageChoice, ReadsTheEnvironmentAsGettextDoes) {
+  const struct {
+    const char* language;
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    QStringList desktop;
+  } cases[] = {
+      {"", "", "", "", {}},
+      {"", "", "", "C", {}},
+      {"", "", "", "C.UTF-8", {}},
+      {"", "", "", "POSIX", {}},
+      {"de:fr", "", "", "C", {}},  // LANGUAGE counts for nothing in the C locale
+      {"", "", "", "en_US.UTF-8", {"en_US"}},
+      {"", "ru_RU.UTF-8", "", "en_US.UTF-8", {"ru_RU"}},
+      {"", "", "de_DE.UTF-8@euro", "ru_RU.UTF-8", {"de_DE"}},
+      {"", "C", "de_DE.UTF-8", "de_DE.UTF-8", {}},
+      {"pt_BR:de", "", "", "ru_RU.UTF-8", {"pt_BR", "de", "ru_RU"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DesktopLanguages(QString::fromLatin1(c.language), QString::fromLatin1(c.lcAll),
+                               QString::fromLatin1(c.lcMessages), QString::fromLatin1(c.lang)),
+              c.desktop)
+        << c.language << "|" << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
+}
+
+TEST(LanguageChoice, RussianAsWrittenTranslationsWhereThereAreEnglishOtherwise) {
+  const QStringList translations{"en", "pt_BR"};
+  const struct {
+    QStringList desktop;
+    TLanguageChoice choice;
+  } cases[] = {
+      {{}, {}},
+      {{"C"}, {}},
+      {{"ru_RU"}, {"", "ru"}},
+      {{"ru"}, {"", "ru"}},
+      {{"en_GB"}, {"en", "en"}},
+      {{"de_DE"}, {"en", ""}},           // no German: English, with Qt's own texts English too
+      {{"de_DE", "ru_RU"}, {"", "ru"}},  // the next language asked for is there
+      {{"pt_BR"}, {"pt_BR", "pt_BR"}},
+      {{"pt_PT"}, {"en", ""}},
+      {{"fr", "pt"}, {"en", ""}},
+  };
+  for (const auto& c : cases) {
+    const TLanguageChoice choice = InterfaceLanguage(c.desktop, translations);
+    EXPECT_EQ(choice.program, c.choice.program) << c.desktop.join(':').toStdString();
+    EXPECT_EQ(choice.qt, c.choice.qt) << c.desktop.join(':').toStdString();
+  }
+}
+
+TEST(LanguageChoice, TheProgramCarriesItsEnglish) { EXPECT_TRUE(AvailableTranslations().contains("en")); }
+
+// The texts the window, its menu and its dialogs show, by what they are.
+struct ShownTexts {
+  QStringList captions;  // the four document buttons
+  QStringList groups;
+  QStringList menu;
+  QStringList blockThreeTips;  // Up, Right, Font of block 3
+  QString editorName;          // of block 3
+  QStringList dialogTitles;    // open, save, picture, font
+  QStringList everything;      // every text of the window, for a search
+
+  static ShownTexts Of(TForm1& form) {
+    ShownTexts shown;
+    for (int n = 61; n <= 64; ++n) shown.captions << form.SpeedButton(n)->text();
+    shown.groups << form.bsSkinGroupBox1->title() << form.bsSkinGroupBox2->title();
+    for (QAction* action : form.bsBusinessSkinForm1->windowMenu()->actions())
+      if (!action->isSeparator()) shown.menu << action->text().section(QLatin1Char('\t'), 0, 0);
+    for (int n : {14, 15, 18}) shown.blockThreeTips << form.SpeedButton(n)->toolTip();
+    shown.editorName = form.FindEditor(3)->accessibleName();
+    for (TFileDialogComponent* dialog :
+         {form.bsSkinOpenDialog1, form.bsSkinSaveDialog1, form.bsSkinOpenPictureDialog1})
+      shown.dialogTitles << dialog->request().title;
+    shown.dialogTitles << form.bsSkinFontDialog1->windowTitle();
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+      shown.everything << widget->toolTip() << widget->accessibleName();
+      if (auto* button = qobject_cast<QAbstractButton*>(widget)) shown.everything << button->text();
+      if (auto* group = qobject_cast<QGroupBox*>(widget)) shown.everything << group->title();
+      for (QAction* action : widget->actions()) shown.everything << action->text();
+    }
+    shown.everything += shown.menu;
+    return shown;
+  }
+};
+
+bool HasCyrillic(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+}
+
+// Run under LANG=en_US.UTF-8.
+TEST(EnglishDesktop, EverythingTheWindowShowsIsEnglish) {
+  EXPECT_EQ(InstallTranslations(*QCoreApplication::instance()).program, QStringLiteral("en"));
+  TForm1 form;
+  const ShownTexts shown = ShownTexts::Of(form);
+  EXPECT_EQ(shown.captions, (QStringList{"Open", "Save", "Picture", "Print"}));
+  EXPECT_EQ(shown.groups, (QStringList{"Heading", "Text"}));
+  EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Close"}));
+  EXPECT_EQ(shown.blockThreeTips, (QStringList{"Move block 3 up", "Align block 3 right", "Font of block 3"}));
+  EXPECT_EQ(shown.editorName, QStringLiteral("Block 3"));
+  EXPECT_EQ(shown.dialogTitles, (QStringList{"Open file", "Save file", "Open picture", "Font"}));
+  for (const QString& text : shown.everything) EXPECT_FALSE(HasCyrillic(text)) << text.toStdString();
+}
+
+// Run under LANG=ru_RU.UTF-8 and LANG=C.
+TEST(TextsAsWritten, TheWindowShowsItsRussianAndItsEnglishDialogTitles) {
+  EXPECT_TRUE(InstallTranslations(*QCoreApplication::instance()).program.isEmpty());
+  TForm1 form;
+  const ShownTexts shown = ShownTexts::Of(form);
+  EXPECT_EQ(shown.captions, (QStringList{"Открыть", "Сохранить", "Рисунок", "Печать"}));
+  EXPECT_EQ(shown.groups, (QStringList{"Заголовок", "Текст"}));
+  EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Close"}));
+  EXPECT_EQ(shown.blockThreeTips,
+            (QStringList{"Поднять блок 3", "Выровнять блок 3 по правому краю", "Шрифт блока 3"}));
+  EXPECT_EQ(shown.editorName, QStringLiteral("Блок 3"));
+  EXPECT_EQ(shown.dialogTitles, (QStringList{"Open file", "Save file", "Open picture", "Font"}));
+}
+
+}  // namespace
