@@ -15,6 +15,45 @@ Please verify the correct file name was given.</source>
     </message>
 </context>
 <context>
+    <name>SaveChangesBox</name>
+    <message>
+        <source>Сохранить изменения?</source>
+        <extracomment>English: Save changes to the envelope?</extracomment>
+        <translation>Save changes to the envelope?</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <extracomment>English: Save</extracomment>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <extracomment>English: Don&apos;t save</extracomment>
+        <translation>Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <extracomment>English: Cancel</extracomment>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TFileDialogComponent</name>
+    <message>
+        <source>Все рисунки</source>
+        <extracomment>English: All pictures</extracomment>
+        <translation>All pictures</translation>
+    </message>
+</context>
+<context>
+    <name>TPageSetupDialog</name>
+    <message>
+        <source> мм</source>
+        <extracomment>English: &quot; mm&quot;</extracomment>
+        <translation> mm</translation>
+    </message>
+</context>
+<context>
     <name>tovrell::TFileDialogComponent</name>
     <message>
         <source>Open file</source>
@@ -139,6 +178,82 @@ Please verify the correct file name was given.</source>
         <source>Шрифт блока %1</source>
         <extracomment>English: Font of block %1</extracomment>
         <translation>Font of block %1</translation>
+    </message>
+    <message>
+        <source>Параметры страницы…</source>
+        <extracomment>English: Page setup…</extracomment>
+        <translation>Page setup…</translation>
+    </message>
+    <message>
+        <source>Предварительный просмотр…</source>
+        <extracomment>English: Print preview…</extracomment>
+        <translation>Print preview…</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TPageSetupDialog</name>
+    <message>
+        <source>Параметры страницы</source>
+        <extracomment>English: Page setup</extracomment>
+        <translation>Page setup</translation>
+    </message>
+    <message>
+        <source>Масштаб</source>
+        <extracomment>English: Scale</extracomment>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>По размеру страницы</source>
+        <extracomment>English: Fit to page</extracomment>
+        <translation>Fit to page</translation>
+    </message>
+    <message>
+        <source>Фактический размер</source>
+        <extracomment>English: Actual size</extracomment>
+        <translation>Actual size</translation>
+    </message>
+    <message>
+        <source>Сдвиг</source>
+        <extracomment>English: Offset</extracomment>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>Вправо:</source>
+        <extracomment>English: Right:</extracomment>
+        <translation>Right:</translation>
+    </message>
+    <message>
+        <source>Вниз:</source>
+        <extracomment>English: Down:</extracomment>
+        <translation>Down:</translation>
+    </message>
+    <message>
+        <source>Пробная страница</source>
+        <extracomment>English: Test page</extracomment>
+        <translation>Test page</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <extracomment>English: OK</extracomment>
+        <translation type="unfinished">OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <extracomment>English: Cancel</extracomment>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TPrintPreviewDialog</name>
+    <message>
+        <source>Предварительный просмотр</source>
+        <extracomment>English: Print preview</extracomment>
+        <translation>Print preview</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <extracomment>English: Close</extracomment>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
