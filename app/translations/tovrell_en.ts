@@ -235,7 +235,7 @@ Please verify the correct file name was given.</source>
     <message>
         <source>OK</source>
         <extracomment>English: OK</extracomment>
-        <translation type="unfinished">OK</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Отмена</source>
