@@ -11,7 +11,7 @@
 
 #include "WindowFixture.h"
 
-#include "BitmapFile.h"
+#include "PictureFile.h"
 #include "Cp1251Text.h"
 #include "DocumentFile.h"
 #include "FileHelpers.h"
@@ -132,7 +132,7 @@ class MonkeyTest : public WindowTest {
         (documents.contains(path) ? documentFiles : otherFiles).push_back({path, false});
       }
       try {
-        LoadBitmapFile(path);
+        LoadPictureFile(path);
         pictureFiles.push_back({path, true});
       } catch (...) {
         pictureFiles.push_back({path, false});
@@ -155,6 +155,13 @@ class MonkeyTest : public WindowTest {
     // own): whichever of the two answers comes, it is let go.
     dialogs.on(QStringLiteral("bsSkinSmallPrintDialog1"), [](QDialog& dialog) { dialog.reject(); });
     dialogs.on(QStringLiteral("MessageBox"), [](QDialog& box) { test_support::PressOk(box); });
+    // Opening over typed work asks first: mostly the work is let go, now and
+    // then the opening is called off.
+    dialogs.on(QStringLiteral("SaveChangesBox"), [this](QDialog& box) {
+      questionCancelled = chance(15);
+      if (questionCancelled) fileAnswer.clear();
+      test_support::Click(box, questionCancelled ? QStringLiteral("cancelButton") : QStringLiteral("discardButton"));
+    });
   }
 
   void answerFontDialog(QDialog& dialog) {
@@ -294,8 +301,14 @@ class MonkeyTest : public WindowTest {
 
   void openDocument(std::ostringstream& said, bool& errorExpected) {
     const TBlocks before = form->Document.Blocks;
+    questionCancelled = false;
     const TCandidate* file = chooseFile(61, chance(70) ? documentFiles : otherFiles, said);
     if (!file) return;
+    if (questionCancelled) {
+      said << " (called off at the question)";
+      EXPECT_TRUE(SameBlocks(form->Document.Blocks, before)) << said.str();
+      return;
+    }
     errorExpected = !file->readable;
     documentReplaced = file->readable;
     const TBlocks expected = file->readable ? ReadDocumentFile(ToPath(file->path)).Blocks : before;
@@ -307,7 +320,7 @@ class MonkeyTest : public WindowTest {
     const TCandidate* file = chooseFile(63, pictureFiles, said);
     if (!file) return;
     errorExpected = !file->readable;
-    const TPicture expected = file->readable ? LoadBitmapFile(file->path) : before;
+    const TPicture expected = file->readable ? LoadPictureFile(file->path) : before;
     const TPicture& now = form->Document.Picture;
     EXPECT_TRUE(now.Width == expected.Width && now.Height == expected.Height && now.Pixels == expected.Pixels)
         << said.str();
@@ -359,6 +372,7 @@ class MonkeyTest : public WindowTest {
   std::vector<TCandidate> documentFiles;  // documents, good and bad
   std::vector<TCandidate> otherFiles;     // the pictures, opened as documents
   std::vector<TCandidate> pictureFiles;
+  bool questionCancelled = false;  // the last save question was answered Cancel
   QString fileAnswer;             // what the next file dialog is given; empty: Cancel
   bool documentReplaced = false;  // the last event opened a document
 };
