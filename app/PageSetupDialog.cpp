@@ -31,7 +31,8 @@ QDoubleSpinBox* MakeOffsetBox(const char* name, QWidget* parent) {
 
 }  // namespace
 
-TPageSetupDialog::TPageSetupDialog(TPrintSetupDialog& setup, QWidget* parent) : QDialog(parent), setup_(setup) {
+TPageSetupDialog::TPageSetupDialog(TPrintSetupDialog& setup, QWidget* parent)
+    : QDialog(parent), setup_(setup) {
   setObjectName(QStringLiteral("PageSetupDialog"));
   //: English: Page setup
   setWindowTitle(tr("Параметры страницы"));
@@ -86,7 +87,8 @@ TPageSetupDialog::TPageSetupDialog(TPrintSetupDialog& setup, QWidget* parent) : 
 }
 
 TPagePlacement TPageSetupDialog::shownPlacement() const {
-  return {actual_->isChecked() ? TPrintScale::Actual : TPrintScale::Fit, QPointF(right_->value(), down_->value())};
+  return {actual_->isChecked() ? TPrintScale::Actual : TPrintScale::Fit,
+          QPointF(right_->value(), down_->value())};
 }
 
 bool TPageSetupDialog::Execute() {

@@ -55,8 +55,10 @@ void ShowPrintPreview(QWidget* window, const TDocument& doc, const QStringList& 
   TPrintSetupDialog& setup = PrintSetupDialogOf(window);
   setup.UsePrinter();
   const QPageLayout layout = setup.printer().pageLayout();
-  const QImage page = PageImage(layout, TPrintPreviewDialog::PreviewResolution, image, 100, setup.placement());
-  const QString description = QStringLiteral("%1, %2").arg(setup.printer().printerName(), layout.pageSize().name());
+  const QImage page =
+      PageImage(layout, TPrintPreviewDialog::PreviewResolution, image, 100, setup.placement());
+  const QString description =
+      QStringLiteral("%1, %2").arg(setup.printer().printerName(), layout.pageSize().name());
   TPrintPreviewDialog dialog(page, description, window);
   tovrell::ExecModal(dialog);
 }

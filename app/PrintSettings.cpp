@@ -32,14 +32,14 @@ TStoredPrintSetup LoadPrintSetup() {
                      settings.value(QStringLiteral("paperHeightPt")).toDouble());
   if (paper.width() > 0 && paper.height() > 0) {
     const QPageSize size(paper, QPageSize::Point, settings.value(QStringLiteral("paperName")).toString());
-    const auto orientation = settings.value(QStringLiteral("landscape")).toBool() ? QPageLayout::Landscape
-                                                                                   : QPageLayout::Portrait;
+    const auto orientation =
+        settings.value(QStringLiteral("landscape")).toBool() ? QPageLayout::Landscape : QPageLayout::Portrait;
     if (size.isValid()) setup.Page = QPageLayout(size, orientation, QMarginsF());
   }
   if (settings.value(QStringLiteral("scale")).toString() == QLatin1String("actual"))
     setup.Placement.Scale = TPrintScale::Actual;
-  setup.Placement.OffsetMm =
-      QPointF(OffsetFrom(settings, QStringLiteral("offsetRightMm")), OffsetFrom(settings, QStringLiteral("offsetDownMm")));
+  setup.Placement.OffsetMm = QPointF(OffsetFrom(settings, QStringLiteral("offsetRightMm")),
+                                     OffsetFrom(settings, QStringLiteral("offsetDownMm")));
   return setup;
 }
 
@@ -55,8 +55,9 @@ void StorePrintSetup(const TStoredPrintSetup& setup) {
     settings.setValue(QStringLiteral("paperHeightPt"), paper.height());
     settings.setValue(QStringLiteral("landscape"), setup.Page->orientation() == QPageLayout::Landscape);
   }
-  settings.setValue(QStringLiteral("scale"), setup.Placement.Scale == TPrintScale::Actual ? QStringLiteral("actual")
-                                                                                        : QStringLiteral("fit"));
+  settings.setValue(QStringLiteral("scale"), setup.Placement.Scale == TPrintScale::Actual
+                                                 ? QStringLiteral("actual")
+                                                 : QStringLiteral("fit"));
   settings.setValue(QStringLiteral("offsetRightMm"), setup.Placement.OffsetMm.x());
   settings.setValue(QStringLiteral("offsetDownMm"), setup.Placement.OffsetMm.y());
 }

@@ -11,20 +11,20 @@ namespace tovrell {
 SaveChangesAnswer AskSaveChanges(QWidget* parent) {
   //: English: Save changes to the envelope?
   QMessageBox box(QMessageBox::Question, QStringLiteral("Tovrell"),
-                  QCoreApplication::translate("SaveChangesBox", "Сохранить изменения?"), QMessageBox::NoButton,
-                  parent);
+                  QCoreApplication::translate("SaveChangesBox", "Сохранить изменения?"),
+                  QMessageBox::NoButton, parent);
   box.setObjectName(QStringLiteral("SaveChangesBox"));
   //: English: Save
-  QPushButton* save = box.addButton(QCoreApplication::translate("SaveChangesBox", "Сохранить"),
-                                    QMessageBox::AcceptRole);
+  QPushButton* save =
+      box.addButton(QCoreApplication::translate("SaveChangesBox", "Сохранить"), QMessageBox::AcceptRole);
   save->setObjectName(QStringLiteral("saveButton"));
   //: English: Don't save
   QPushButton* discard = box.addButton(QCoreApplication::translate("SaveChangesBox", "Не сохранять"),
                                        QMessageBox::DestructiveRole);
   discard->setObjectName(QStringLiteral("discardButton"));
   //: English: Cancel
-  QPushButton* cancel = box.addButton(QCoreApplication::translate("SaveChangesBox", "Отмена"),
-                                      QMessageBox::RejectRole);
+  QPushButton* cancel =
+      box.addButton(QCoreApplication::translate("SaveChangesBox", "Отмена"), QMessageBox::RejectRole);
   cancel->setObjectName(QStringLiteral("cancelButton"));
   box.setDefaultButton(save);
   box.setEscapeButton(cancel);

@@ -334,7 +334,8 @@ void TForm1::CreateShortcuts() {
   };
   // The same commands as the buttons, run the way a click runs them.
   for (const TCommandKey& command : CommandKeys)
-    add({QKeySequence(Qt::CTRL | command.key)}, [this, button = command.button] { SpeedButton(button)->click(); });
+    add({QKeySequence(Qt::CTRL | command.key)},
+        [this, button = command.button] { SpeedButton(button)->click(); });
   add(UndoKeys, [this] { Guarded([this] { Undo(); }); });
   add(RedoKeys, [this] { Guarded([this] { Redo(); }); });
   // A typing burst ends when the focus goes elsewhere.

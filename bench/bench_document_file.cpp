@@ -137,8 +137,9 @@ void BM_WriteDocument(benchmark::State& state) {
   THugePageBuffer source(size);
   std::memcpy(source.data(), files.FileBytes.data(), size);
   WritePlain(files.Plain, source, size);
-  Alternate(state, {{[&] { WriteDocumentFile(files.Document, files.Doc.Blocks, files.Doc.Picture); }, &WriteTimes},
-                    {[&] { WritePlain(files.Plain, source, size); }, &WriteFloor}});
+  Alternate(state,
+            {{[&] { WriteDocumentFile(files.Document, files.Doc.Blocks, files.Doc.Picture); }, &WriteTimes},
+             {[&] { WritePlain(files.Plain, source, size); }, &WriteFloor}});
 }
 BENCHMARK(BM_WriteDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -177,8 +177,10 @@ benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* b) {
   return b->Unit(benchmark::kMicrosecond)
       ->MeasureProcessCPUTime()
       ->Repetitions(9)
-      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-      ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+      ->ComputeStatistics("min",
+                          [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->ComputeStatistics("max",
+                          [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
       ->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_Baseline_FillStretchAndTexts)->Apply([](auto* b) { Repeated(b); });
@@ -223,9 +225,10 @@ int main(int argc, char** argv) {
     const auto draw = reporter.times.find(name);
     if (draw == reporter.times.end() || base == reporter.times.end() || base->second.real <= 0) continue;
     const RatioReporter::Times &d = draw->second, &b = base->second;
-    std::printf("%s %.0f us CPU (%.0f-%.0f) / fill + blit + cached texts %.0f us CPU (%.0f-%.0f) = %.2f CPU, "
-                "%.2f real time (target <= 1.5)\n",
-                name, d.cpu, d.minCpu, d.maxCpu, b.cpu, b.minCpu, b.maxCpu, d.cpu / b.cpu, d.real / b.real);
+    std::printf(
+        "%s %.0f us CPU (%.0f-%.0f) / fill + blit + cached texts %.0f us CPU (%.0f-%.0f) = %.2f CPU, "
+        "%.2f real time (target <= 1.5)\n",
+        name, d.cpu, d.minCpu, d.maxCpu, b.cpu, b.minCpu, b.maxCpu, d.cpu / b.cpu, d.real / b.real);
   }
   benchmark::Shutdown();
   return 0;

@@ -45,7 +45,8 @@ const QImage& photo() {
     for (int y = 0; y < Height; ++y) {
       auto* line = reinterpret_cast<QRgb*>(made.scanLine(y));
       for (int x = 0; x < Width; ++x)
-        line[x] = qRgb((x / 24 + ((x * y) >> 9)) & 0xFF, (y / 16 + (x ^ y) % 7) & 0xFF, ((x + y) / 40) & 0xFF);
+        line[x] =
+            qRgb((x / 24 + ((x * y) >> 9)) & 0xFF, (y / 16 + (x ^ y) % 7) & 0xFF, ((x + y) / 40) & 0xFF);
     }
     return made;
   }();
@@ -111,11 +112,13 @@ void BM_HighlightBlocksTheWindow(benchmark::State& state) {
   for (auto _ : state) {
     TPicturePreload preload;
     QEventLoop loop;
-    QObject::connect(&preload, &TPicturePreload::previewReady, &loop, [&](const QString&, const QImage& image) {
-      benchmark::DoNotOptimize(QPixmap::fromImage(image));
-      // Confirming now waits for the whole picture; it is the confirmation's wait, not the highlight's.
-      QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    });
+    QObject::connect(&preload, &TPicturePreload::previewReady, &loop,
+                     [&](const QString&, const QImage& image) {
+                       benchmark::DoNotOptimize(QPixmap::fromImage(image));
+                       // Confirming now waits for the whole picture; it is the confirmation's wait, not the
+                       // highlight's.
+                       QTimer::singleShot(0, &loop, &QEventLoop::quit);
+                     });
     TurnWatch watch(loop);
     preload.highlight(path, QSize(1024, 1024));
     watch.turn();
@@ -166,12 +169,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double qt = times_["BM_QtReaderAlone/" + std::string(arg) + "/repeats:5"];
       const double load = times_["BM_LoadPictureFile/" + std::string(arg) + "/repeats:5"];
       if (qt > 0 && load > 0)
-        std::printf("%s %dx%d: load %.1f ms, Qt's reader alone %.1f ms, ratio %.2f (median of 5)\n", name, Width,
-                    Height, load, qt, load / qt);
+        std::printf("%s %dx%d: load %.1f ms, Qt's reader alone %.1f ms, ratio %.2f (median of 5)\n", name,
+                    Width, Height, load, qt, load / qt);
     }
     if (longestBlock_ >= 0)
-      std::printf("highlighting a %dx%d bitmap: longest event-loop block %.1f ms; beside a plain busy thread %.1f ms\n",
-                  Width, Height, longestBlock_, floorBlock_);
+      std::printf(
+          "highlighting a %dx%d bitmap: longest event-loop block %.1f ms; beside a plain busy thread %.1f "
+          "ms\n",
+          Width, Height, longestBlock_, floorBlock_);
   }
 
  private:

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   writer.setCompression(PngCompressionLevel);
   if (!writer.write(image)) return 1;
   const int fd = ::open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0 || ::write(fd, png.constData(), static_cast<std::size_t>(png.size())) != png.size() || ::fsync(fd) != 0)
+  if (fd < 0 || ::write(fd, png.constData(), static_cast<std::size_t>(png.size())) != png.size() ||
+      ::fsync(fd) != 0)
     return 1;
   ::close(fd);
   return 0;

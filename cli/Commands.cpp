@@ -106,8 +106,8 @@ int DumpCommand(const CommandArguments& args) {
   }
   const QJsonObject root{
       {QStringLiteral("blocks"), blocks},
-      {QStringLiteral("picture"), QJsonObject{{QStringLiteral("width"), doc.Width},
-                                              {QStringLiteral("height"), doc.Height}}},
+      {QStringLiteral("picture"),
+       QJsonObject{{QStringLiteral("width"), doc.Width}, {QStringLiteral("height"), doc.Height}}},
   };
   const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
   std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
@@ -126,7 +126,8 @@ const std::vector<Command>& Commands() {
        "or to a PDF of the page a print produces (A4 unless --page names another size); --vector keeps "
        "the texts as text",
        RenderCommand,
-       {QStringLiteral("--surface"), QStringLiteral("--page"), QStringLiteral("--scale"), QStringLiteral("--offset")},
+       {QStringLiteral("--surface"), QStringLiteral("--page"), QStringLiteral("--scale"),
+        QStringLiteral("--offset")},
        2,
        {QStringLiteral("--vector")}},
       {"thumbnail",
@@ -140,16 +141,21 @@ const std::vector<Command>& Commands() {
        SetUsage,
        SetSummary,
        SetCommand,
-       {QStringLiteral("--output"), QStringLiteral("--text"), QStringLiteral("--align"), QStringLiteral("--top"),
-        QStringLiteral("--font"), QStringLiteral("--picture")},
+       {QStringLiteral("--output"), QStringLiteral("--text"), QStringLiteral("--align"),
+        QStringLiteral("--top"), QStringLiteral("--font"), QStringLiteral("--picture")},
        1},
-      {"apply", "DOC.tvl CHANGES.json [-o OUT.tvl]", ApplySummary, ApplyCommand, {QStringLiteral("--output")}, 2},
+      {"apply",
+       "DOC.tvl CHANGES.json [-o OUT.tvl]",
+       ApplySummary,
+       ApplyCommand,
+       {QStringLiteral("--output")},
+       2},
       {"merge",
        MergeUsage,
        MergeSummary,
        MergeCommand,
-       {QStringLiteral("--page"), QStringLiteral("--tvl"), QStringLiteral("--rows"), QStringLiteral("--printer"),
-        QStringLiteral("--encoding"), QStringLiteral("--separator")},
+       {QStringLiteral("--page"), QStringLiteral("--tvl"), QStringLiteral("--rows"),
+        QStringLiteral("--printer"), QStringLiteral("--encoding"), QStringLiteral("--separator")},
        2,
        {QStringLiteral("--print"), QStringLiteral("--skip-bad"), QStringLiteral("--quiet")},
        1},

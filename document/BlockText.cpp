@@ -118,8 +118,9 @@ TBlockText BlockTextFor(int block, std::string_view storedBefore, std::string_vi
     if (hasBreak) return {{}, "takes one line, and the text holds a line break"};
     std::string bytes = Utf8ToCp1251(utf8);
     if (bytes.size() > MaxTextLength)
-      return {{}, "is " + std::to_string(bytes.size()) + " bytes long in Windows-1251, at most " +
-                      std::to_string(MaxTextLength) + " fit"};
+      return {{},
+              "is " + std::to_string(bytes.size()) + " bytes long in Windows-1251, at most " +
+                  std::to_string(MaxTextLength) + " fit"};
     return {std::move(bytes), {}};
   }
   // The memo's own view of the text: one '\n' per line break.
@@ -137,8 +138,9 @@ TBlockText BlockTextFor(int block, std::string_view storedBefore, std::string_vi
   // Only the length can have failed; a new break counts two bytes (CR LF).
   const std::size_t length =
       Utf8ToCp1251(edited).size() + static_cast<std::size_t>(std::count(edited.begin(), edited.end(), LF));
-  return {{}, "is " + std::to_string(length) + " bytes long in Windows-1251 (a line break counts two), at most " +
-                  std::to_string(MaxTextLength) + " fit"};
+  return {{},
+          "is " + std::to_string(length) + " bytes long in Windows-1251 (a line break counts two), at most " +
+              std::to_string(MaxTextLength) + " fit"};
 }
 
 }  // namespace tovrell

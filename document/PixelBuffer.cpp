@@ -12,7 +12,9 @@ namespace {
 
 // Rounded up to whole huge pages: the last one is only backed by a huge
 // page when all of it belongs to the buffer.
-std::size_t HugePagesFor(std::size_t bytes) { return (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes; }
+std::size_t HugePagesFor(std::size_t bytes) {
+  return (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+}
 
 }  // namespace
 

@@ -25,7 +25,8 @@ class TEnvelopePdf {
   // Writes to `out`, which must stay open while the pages are added, each
   // envelope placed as a print with `placement` places its image. Throws
   // EPrinter for a layout the writer refuses.
-  TEnvelopePdf(QIODevice& out, const QPageLayout& layout, int resolution, const TPagePlacement& placement = {});
+  TEnvelopePdf(QIODevice& out, const QPageLayout& layout, int resolution,
+               const TPagePlacement& placement = {});
   ~TEnvelopePdf();
   TEnvelopePdf(const TEnvelopePdf&) = delete;
   TEnvelopePdf& operator=(const TEnvelopePdf&) = delete;

@@ -163,8 +163,8 @@ bool isDrawing(const QByteArray& format) { return format == "svg" || format == "
 // valid, is the box the picture is scaled down to while it is decoded. Given
 // `memory`, a large picture may be decoded into memory held there, which must
 // outlive the image.
-QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::int64_t maxPixels, QSize fit = {},
-                      TImageMemory* memory = nullptr) {
+QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::int64_t maxPixels,
+                      QSize fit = {}, TImageMemory* memory = nullptr) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -183,7 +183,8 @@ QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::in
     reader.setScaledSize(size);
   } else if (size.isValid() && !withinLimits(size, maxPixels)) {
     throw EOutOfMemory();
-  } else if (fit.isValid() && size.isValid() && (size.width() > fit.width() || size.height() > fit.height())) {
+  } else if (fit.isValid() && size.isValid() &&
+             (size.width() > fit.width() || size.height() > fit.height())) {
     // Plugins that can (JPEG) decode at a fraction of the size; a preview is
     // fitted to its box again after any EXIF turn.
     reader.setScaledSize(size.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
@@ -348,7 +349,8 @@ QImage PreviewPictureFile(const QString& path, QSize box, std::optional<TPicture
       return fitted(imageOf(pictureFromImage(readWithPlugin(file.readAll(), format, MaxPreviewPixels, box))));
     }
     file.close();
-    TPicture picture = LoadBitmapFile(path, whole ? std::numeric_limits<std::int64_t>::max() : MaxPreviewPixels);
+    TPicture picture =
+        LoadBitmapFile(path, whole ? std::numeric_limits<std::int64_t>::max() : MaxPreviewPixels);
     if (picture.empty()) return {};
     const QImage image = fitted(imageOf(picture));
     if (whole) *whole = std::move(picture);

@@ -27,7 +27,9 @@ int ScaleByPercent(int value, int percent) {
   return static_cast<int>(rounded);
 }
 
-int MillimetresToPixels(double mm, int resolution) { return static_cast<int>(std::lround(mm * resolution / 25.4)); }
+int MillimetresToPixels(double mm, int resolution) {
+  return static_cast<int>(std::lround(mm * resolution / 25.4));
+}
 
 QString Millimetres(QSize pixels, int resolution) {
   return QStringLiteral("%1 × %2 mm")
@@ -73,7 +75,8 @@ QSize FitToPage(QSize bitmap, QSize page, int percent) {
   return {ScaleByPercent(w, percent), ScaleByPercent(h, percent)};
 }
 
-QRect PlaceOnPage(QSize bitmap, QSize printable, int resolution, int percent, const TPagePlacement& placement) {
+QRect PlaceOnPage(QSize bitmap, QSize printable, int resolution, int percent,
+                  const TPagePlacement& placement) {
   QRect rect;
   if (placement.Scale == TPrintScale::Fit) {
     rect = QRect(QPoint(0, 0), FitToPage(bitmap, printable, percent));
@@ -138,7 +141,8 @@ QImage CalibrationImage(QSize size) {
   painter.drawLine(0, centre.y(), size.width() - 1, centre.y());
   // Ticks from the centre outwards, one inch apart, on both lines.
   constexpr int tick = 8;
-  for (int d = ActualSizePixelsPerInch; d < std::max(size.width(), size.height()); d += ActualSizePixelsPerInch)
+  for (int d = ActualSizePixelsPerInch; d < std::max(size.width(), size.height());
+       d += ActualSizePixelsPerInch)
     for (const int sign : {-1, 1}) {
       painter.drawLine(centre.x() + sign * d, centre.y() - tick, centre.x() + sign * d, centre.y() + tick);
       painter.drawLine(centre.x() - tick, centre.y() + sign * d, centre.x() + tick, centre.y() + sign * d);

@@ -54,7 +54,8 @@ inline constexpr double LargestOffsetMm = 100;
 // pixels at `resolution` dots per inch, relative to the area's top left
 // corner; Fit is FitToPage's size scaled by percent. Throws EPrinter when
 // Actual does not fit.
-QRect PlaceOnPage(QSize bitmap, QSize printable, int resolution, int percent, const TPagePlacement& placement);
+QRect PlaceOnPage(QSize bitmap, QSize printable, int resolution, int percent,
+                  const TPagePlacement& placement);
 
 // Draws the whole bitmap stretched into `rect`, which starts at (0, 0), pixel
 // for pixel (no smoothing).

@@ -70,7 +70,8 @@ QImage RenderInProcess(const QString& file, QSize size) {
 TEST_F(Cli, HelpListsTheCommands) {
   const CliRun run = RunCli({"--help"});
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* word : {"new", "render", "thumbnail", "dump", "set", "--picture", "--surface", "--version"})
+  for (const char* word :
+       {"new", "render", "thumbnail", "dump", "set", "--picture", "--surface", "--version"})
     EXPECT_TRUE(run.out.contains(word)) << word;
 }
 
@@ -189,13 +190,14 @@ TEST_F(Cli, SetGivesTheDocumentAPictureOfAnyFormatOrNone) {
     return file.readAll();
   };
 
-  CliRun run = RunCli({"set", doc, "--picture", QStringLiteral(TOVRELL_FIXTURES "/pictures/png_palette.png")});
+  CliRun run =
+      RunCli({"set", doc, "--picture", QStringLiteral(TOVRELL_FIXTURES "/pictures/png_palette.png")});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(picture().Width, 3);
   EXPECT_EQ(picture().Height, 2);
   // Red, green, blue over slate, white, black, as blue green red bytes.
-  EXPECT_EQ(picture().Pixels, (std::vector<std::uint8_t>{0, 0, 255, 0, 255, 0, 255, 0, 0, 0x56, 0x34, 0x12, 255,
-                                                         255, 255, 0, 0, 0}));
+  EXPECT_EQ(picture().Pixels, (std::vector<std::uint8_t>{0, 0, 255, 0, 255, 0, 255, 0, 0, 0x56, 0x34, 0x12,
+                                                         255, 255, 255, 0, 0, 0}));
 
   // A broken picture fails and leaves the document as it was.
   const QByteArray before = bytes();

@@ -61,8 +61,10 @@ TEST_F(CommandsTest, PictureCommandLoadsEveryCommonFormat) {
     int width, height;
     QRgb topLeft;
   } cases[] = {
-      {"pictures/png_rgb.png", 3, 2, qRgb(255, 0, 0)},   {"pictures/tiff_pages.tif", 3, 2, qRgb(255, 0, 0)},
-      {"pictures/ico_sizes.ico", 32, 32, qRgb(255, 0, 0)}, {"bitmaps/icon.ico", 1, 1, qRgb(255, 0, 0)},
+      {"pictures/png_rgb.png", 3, 2, qRgb(255, 0, 0)},
+      {"pictures/tiff_pages.tif", 3, 2, qRgb(255, 0, 0)},
+      {"pictures/ico_sizes.ico", 32, 32, qRgb(255, 0, 0)},
+      {"bitmaps/icon.ico", 1, 1, qRgb(255, 0, 0)},
       {"pictures/svg_viewbox.svg", 1932, 966, qRgb(255, 0, 0)},
   };
   for (const auto& c : cases) {
@@ -83,9 +85,12 @@ TEST_F(CommandsTest, ABrokenPictureOfAnyFormatLeavesThePictureAsItWas) {
     const char* file;
     const char* error;
   } cases[] = {
-      {"cut_png.png", "Stream read error."},       {"bad_png.png", "Bitmap image is not valid."},
-      {"cut_jpeg.jpg", "Stream read error."},      {"bad_jpeg.jpg", "Bitmap image is not valid."},
-      {"bad_webp.webp", "Bitmap image is not valid."}, {"cut_svg.svg", "Stream read error."},
+      {"cut_png.png", "Stream read error."},
+      {"bad_png.png", "Bitmap image is not valid."},
+      {"cut_jpeg.jpg", "Stream read error."},
+      {"bad_jpeg.jpg", "Bitmap image is not valid."},
+      {"bad_webp.webp", "Bitmap image is not valid."},
+      {"cut_svg.svg", "Stream read error."},
       {"huge_png.png", "Out of memory."},
   };
   for (const auto& c : cases) {

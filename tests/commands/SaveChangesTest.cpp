@@ -41,11 +41,13 @@ TEST_F(SaveChangesTest, AnUnmodifiedDocumentClosesWithoutAQuestion) {
   const std::pair<const char*, std::function<void()>> unmodified[] = {
       {"new", [] {}},
       {"opened", [&] { open(Letter); }},
-      {"saved after typing", [&] {
+      {"saved after typing",
+       [&] {
          type(1, QStringLiteral("typed"));
          save(scratch(QStringLiteral("typed.tvl")));
        }},
-      {"typing undone", [&] {
+      {"typing undone",
+       [&] {
          type(1, QStringLiteral("typed"));
          QTest::keyClick(form->FindEditor(1), Qt::Key_Z, Qt::ControlModifier);
        }},
@@ -93,8 +95,7 @@ TEST_F(SaveChangesTest, ClosingAModifiedDocumentAsksAndDoesWhatTheAnswerSays) {
     type(2, QStringLiteral("Hello"));
     const int asked = dialogs.shown(Question);
     answer(c.button);
-    if (c.saveDialog)
-      expectFileDialog(c.saveAs.isEmpty() ? std::nullopt : std::optional(scratch(c.saveAs)));
+    if (c.saveDialog) expectFileDialog(c.saveAs.isEmpty() ? std::nullopt : std::optional(scratch(c.saveAs)));
 
     EXPECT_EQ(form->close(), c.closes);
     EXPECT_EQ(dialogs.shown(Question), asked + 1);

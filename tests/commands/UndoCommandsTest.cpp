@@ -176,8 +176,10 @@ TEST_F(UndoTest, CtrlOSAndPRunTheButtonsCommandsWhereverTheFocusIs) {
     Qt::Key key;
     int button;
     const char* dialog;
-  } commands[] = {{Qt::Key_O, 61, "bsSkinOpenDialog1"}, {Qt::Key_S, 62, "bsSkinSaveDialog1"}, {Qt::Key_P, 64, nullptr}};
-  for (QWidget* focus : {static_cast<QWidget*>(form->FindEditor(4)), static_cast<QWidget*>(form->bsSkinMemo1)}) {
+  } commands[] = {
+      {Qt::Key_O, 61, "bsSkinOpenDialog1"}, {Qt::Key_S, 62, "bsSkinSaveDialog1"}, {Qt::Key_P, 64, nullptr}};
+  for (QWidget* focus :
+       {static_cast<QWidget*>(form->FindEditor(4)), static_cast<QWidget*>(form->bsSkinMemo1)}) {
     focus->setFocus(Qt::OtherFocusReason);
     for (const auto& command : commands) {
       SCOPED_TRACE(testing::Message() << focus->objectName().toStdString() << " " << command.button);

@@ -333,7 +333,8 @@ PreviewSeen lookAtPreview(QDialog& shown, const QString& path) {
   auto& dialog = static_cast<QFileDialog&>(shown);
   if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("picturePreview")))
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return label->property("previewPath").toString() == QFileInfo(path).absoluteFilePath(); }, 10000))
+        [&] { return label->property("previewPath").toString() == QFileInfo(path).absoluteFilePath(); },
+        10000))
         << "no preview came for " << path.toStdString();
   PreviewSeen seen;
   seen.shown = dialog.isVisible();
@@ -431,7 +432,8 @@ TEST(PicturePreload, HandsOverTheWholePictureOnceAndOnlyWhileTheFileIsUnchanged)
   // Rewritten after it was decoded: what was decoded is not that file any more.
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  ASSERT_TRUE(
+      file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
   file.close();
   EXPECT_FALSE(preload.take(path).has_value());
 }

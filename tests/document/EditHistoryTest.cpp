@@ -186,7 +186,8 @@ TEST(EditHistory, OldStepsMakeRoomForNewOnes) {
     SCOPED_TRACE("more steps than kept");
     TDocument doc = NewDocument();
     TEditHistory history(3);
-    for (const char* text : {"a", "b", "c", "d", "e"}) history.ChangeBlock(doc, 1, WithText(doc.Blocks[1], text));
+    for (const char* text : {"a", "b", "c", "d", "e"})
+      history.ChangeBlock(doc, 1, WithText(doc.Blocks[1], text));
     int steps = 0;
     while (history.Undo(doc)) ++steps;
     EXPECT_EQ(steps, 3);

@@ -15,7 +15,8 @@ namespace {
 // keeps its bytes each way, and each block goes back where it came from
 // (the sanitizer build catches a block freed the wrong way).
 TEST(PixelBuffer, KeepsItsBytesAcrossTheHugePageThreshold) {
-  for (const std::size_t start : {std::size_t{1000}, HugePageBytes - 1, HugePageBytes, 3 * HugePageBytes + 5}) {
+  for (const std::size_t start :
+       {std::size_t{1000}, HugePageBytes - 1, HugePageBytes, 3 * HugePageBytes + 5}) {
     SCOPED_TRACE(start);
     TPixelBuffer pixels;
     pixels.resize(start);

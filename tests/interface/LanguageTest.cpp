@@ -111,7 +111,8 @@ TEST(EnglishDesktop, EverythingTheWindowShowsIsEnglish) {
   const ShownTexts shown = ShownTexts::Of(form);
   EXPECT_EQ(shown.captions, (QStringList{"Open", "Save", "Picture", "Print"}));
   EXPECT_EQ(shown.groups, (QStringList{"Heading", "Text"}));
-  EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Page setup…", "Print preview…", "Close"}));
+  EXPECT_EQ(shown.menu,
+            (QStringList{"Restore", "Minimise", "Roll up", "Page setup…", "Print preview…", "Close"}));
   EXPECT_EQ(shown.blockThreeTips, (QStringList{"Move block 3 up", "Align block 3 right", "Font of block 3"}));
   EXPECT_EQ(shown.editorName, QStringLiteral("Block 3"));
   EXPECT_EQ(shown.dialogTitles, (QStringList{"Open file", "Save file", "Open picture", "Font"}));

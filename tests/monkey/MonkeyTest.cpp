@@ -160,7 +160,8 @@ class MonkeyTest : public WindowTest {
     dialogs.on(QStringLiteral("SaveChangesBox"), [this](QDialog& box) {
       questionCancelled = chance(15);
       if (questionCancelled) fileAnswer.clear();
-      test_support::Click(box, questionCancelled ? QStringLiteral("cancelButton") : QStringLiteral("discardButton"));
+      test_support::Click(
+          box, questionCancelled ? QStringLiteral("cancelButton") : QStringLiteral("discardButton"));
     });
   }
 
@@ -373,8 +374,8 @@ class MonkeyTest : public WindowTest {
   std::vector<TCandidate> otherFiles;     // the pictures, opened as documents
   std::vector<TCandidate> pictureFiles;
   bool questionCancelled = false;  // the last save question was answered Cancel
-  QString fileAnswer;             // what the next file dialog is given; empty: Cancel
-  bool documentReplaced = false;  // the last event opened a document
+  QString fileAnswer;              // what the next file dialog is given; empty: Cancel
+  bool documentReplaced = false;   // the last event opened a document
 };
 
 TEST_F(MonkeyTest, RandomUseKeepsEveryBlockAndTheEditorsInStep) {

@@ -32,7 +32,9 @@ Rgb at(const TPicture& picture, int x, int y) {
 // never by asking Qt.
 int round16(int v) { return static_cast<int>(std::lround(v * 255.0 / 65535.0)); }
 int over8(int c, int a) { return static_cast<int>(std::lround(c * a / 255.0 + (255 - a))); }
-int over16(int c, int a) { return static_cast<int>(std::lround((c * double(a) / 65535.0 + (65535 - a)) * 255 / 65535)); }
+int over16(int c, int a) {
+  return static_cast<int>(std::lround((c * double(a) / 65535.0 + (65535 - a)) * 255 / 65535));
+}
 int linearToSrgb(int v) {
   const double l = v / 255.0;
   const double s = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
@@ -68,7 +70,8 @@ std::vector<Probe> standardProbes() {
 std::vector<Probe> interlacedProbes() {
   std::vector<Probe> probes;
   for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 11; ++x) probes.push_back({x, y, {(37 * x) % 256, (53 * y) % 256, (11 * (x + y)) % 256}});
+    for (int x = 0; x < 11; ++x)
+      probes.push_back({x, y, {(37 * x) % 256, (53 * y) % 256, (11 * (x + y)) % 256}});
   return probes;
 }
 
@@ -98,7 +101,8 @@ const std::vector<Probe> RedBlue{{8, 8, Red}, {24, 8, Blue}, {2, 2, Red}, {29, 1
 INSTANTIATE_TEST_SUITE_P(
     Formats, LoadsEveryCommonForm,
     testing::Values(
-        GoodCase{"png_rgb.png", 3, 2, standardProbes(), 0}, GoodCase{"png_palette.png", 3, 2, standardProbes(), 0},
+        GoodCase{"png_rgb.png", 3, 2, standardProbes(), 0},
+        GoodCase{"png_palette.png", 3, 2, standardProbes(), 0},
         // Named .bmp, but a PNG inside.
         GoodCase{"png_named.bmp", 3, 2, standardProbes(), 0},
         GoodCase{"png_interlaced.png", 11, 9, interlacedProbes(), 0},
@@ -109,12 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, 0, {round16(0x8000), round16(0x8000), round16(0x8000)}},
                   {2, 0, {round16(0xFF7F), round16(0xFF7F), round16(0xFF7F)}}},
                  0},
-        GoodCase{"png_rgb16.png",
-                 2,
-                 1,
-                 {{0, 0, {round16(0x01FF), round16(0x7F7F), round16(0xFE80)}},
-                  {1, 0, {255, 0, round16(0x80FF)}}},
-                 0},
+        GoodCase{
+            "png_rgb16.png",
+            2,
+            1,
+            {{0, 0, {round16(0x01FF), round16(0x7F7F), round16(0xFE80)}}, {1, 0, {255, 0, round16(0x80FF)}}},
+            0},
         // Laid over white, and rounded once.
         GoodCase{"png_alpha.png",
                  4,
@@ -135,17 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0, {linearToSrgb(128), linearToSrgb(128), linearToSrgb(128)}},
                   {1, 0, {linearToSrgb(64), linearToSrgb(200), linearToSrgb(255)}}},
                  1},
-        GoodCase{"jpeg_baseline.jpg", 32, 16, RedBlue, 12}, GoodCase{"jpeg_progressive.jpg", 32, 16, RedBlue, 12},
-        GoodCase{"jpeg_cmyk.jpg", 32, 16, RedBlue, 12},
+        GoodCase{"jpeg_baseline.jpg", 32, 16, RedBlue, 12},
+        GoodCase{"jpeg_progressive.jpg", 32, 16, RedBlue, 12}, GoodCase{"jpeg_cmyk.jpg", 32, 16, RedBlue, 12},
         // Turned a quarter clockwise: the left half comes on top.
         GoodCase{"jpeg_rotated.jpg", 16, 32, {{8, 8, Red}, {8, 24, Blue}}, 12},
         // The first frame and the first page only.
-        GoodCase{"gif_animated.gif", 3, 2, standardProbes(), 0}, GoodCase{"tiff_pages.tif", 3, 2, standardProbes(), 0},
+        GoodCase{"gif_animated.gif", 3, 2, standardProbes(), 0},
+        GoodCase{"tiff_pages.tif", 3, 2, standardProbes(), 0},
         GoodCase{"webp_lossless.webp", 3, 2, standardProbes(), 0},
         // The largest of the icon's two pictures (16 x 16 green, 32 x 32 squares).
         GoodCase{"ico_sizes.ico", 32, 32, {{0, 0, Red}, {31, 0, Blue}, {0, 31, Slate}, {31, 31, White}}, 0},
         // A 2:1 view box fits 4 times the face's 483 x 514 area at 1932 x 966.
-        GoodCase{"svg_viewbox.svg", 1932, 966, {{5, 5, Red}, {960, 480, Red}, {972, 480, Blue}, {1926, 960, Blue}}, 0}));
+        GoodCase{"svg_viewbox.svg",
+                 1932,
+                 966,
+                 {{5, 5, Red}, {960, 480, Red}, {972, 480, Blue}, {1926, 960, Blue}},
+                 0}));
 
 struct BadCase {
   const char* file;
@@ -185,10 +194,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, RefusesBrokenFiles,
                                          BadCase{"cut_gif.gif", Short}, BadCase{"bad_gif.gif", Invalid},
                                          BadCase{"cut_webp.webp", Short}, BadCase{"bad_webp.webp", Invalid},
                                          BadCase{"cut_tiff.tif", Short}, BadCase{"cut_ico.ico", Short},
-                                         BadCase{"bad_ico.ico", Invalid},
-                                         BadCase{"cut_svg.svg", Short}, BadCase{"bad_svg.svg", Invalid},
+                                         BadCase{"bad_ico.ico", Invalid}, BadCase{"cut_svg.svg", Short},
+                                         BadCase{"bad_svg.svg", Invalid},
                                          // Refused by their headers, before a pixel is decoded.
-                                         BadCase{"huge_png.png", TooLarge}, BadCase{"huge_jpeg.jpg", TooLarge}));
+                                         BadCase{"huge_png.png", TooLarge},
+                                         BadCase{"huge_jpeg.jpg", TooLarge}));
 
 TEST(Drawings, KeepTheirAspectAndAtLeastAPixelForEachOfTheFaces) {
   QTemporaryDir dir;

@@ -69,7 +69,8 @@ TEST(PlaceOnPage, FitsOrKeepsTheActualSizeThenMovesByTheOffset) {
   for (const QSize page : {QSize(1868, 3508), QSize(2480, 3440)}) {
     try {
       PlaceOnPage(image, page, 300, 100, actual({}));
-      ADD_FAILURE() << "an envelope larger than the page was placed on " << page.width() << "x" << page.height();
+      ADD_FAILURE() << "an envelope larger than the page was placed on " << page.width() << "x"
+                    << page.height();
     } catch (const EPrinter& e) {
       EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
           QStringLiteral("The envelope at actual size (158 × 291 mm) does not fit")))
@@ -257,8 +258,10 @@ TEST(RenderPdf, PlacesThePageAsScaleAndOffsetSay) {
     QRectF expectedPt;
   } cases[] = {
       {{QStringLiteral("--scale"), QStringLiteral("fit")}, EnvelopeOnPrintableArea({0, 0, 595, 842})},
-      {{QStringLiteral("--scale"), QStringLiteral("actual")}, {{(595 - 448.5) / 2, (842 - 825.75) / 2}, actual}},
-      {{QStringLiteral("--scale"), QStringLiteral("actual"), QStringLiteral("--offset"), QStringLiteral("-20,3.5")},
+      {{QStringLiteral("--scale"), QStringLiteral("actual")},
+       {{(595 - 448.5) / 2, (842 - 825.75) / 2}, actual}},
+      {{QStringLiteral("--scale"), QStringLiteral("actual"), QStringLiteral("--offset"),
+        QStringLiteral("-20,3.5")},
        {{(595 - 448.5) / 2 - 20 * mm, (842 - 825.75) / 2 + 3.5 * mm}, actual}},
       {{QStringLiteral("--offset=12,0")}, EnvelopeOnPrintableArea({0, 0, 595, 842}).translated(12 * mm, 0)},
       {{QStringLiteral("--page"), QStringLiteral("A3"), QStringLiteral("--scale"), QStringLiteral("actual")},
@@ -288,9 +291,11 @@ TEST(RenderPdf, RefusesAPlacementThatIsNoneAndLeavesNoFile) {
       {{QStringLiteral("--offset"), QStringLiteral("1,2,3")}, 2, "--offset must be X,Y in millimetres"},
       {{QStringLiteral("--offset"), QStringLiteral("0,-150")}, 2, "--offset must be X,Y in millimetres"},
       // Letter is 279 mm high: the 291 mm envelope does not fit.
-      {{QStringLiteral("--page"), QStringLiteral("Letter"), QStringLiteral("--scale"), QStringLiteral("actual")},
+      {{QStringLiteral("--page"), QStringLiteral("Letter"), QStringLiteral("--scale"),
+        QStringLiteral("actual")},
        1,
-       "The envelope at actual size (158 × 291 mm) does not fit on the printable area of the page (216 × 279 mm)"},
+       "The envelope at actual size (158 × 291 mm) does not fit on the printable area of the page (216 × 279 "
+       "mm)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.join(u' ').toStdString());
@@ -304,7 +309,8 @@ TEST(RenderPdf, RefusesAPlacementThatIsNoneAndLeavesNoFile) {
   const TCliRun png = RunCli({QStringLiteral("render"), document, folder.filePath(QStringLiteral("e.png")),
                               QStringLiteral("--scale"), QStringLiteral("actual")});
   EXPECT_EQ(png.ExitCode, 2);
-  EXPECT_TRUE(png.Errors.contains(QStringLiteral("--scale applies to PDF output"))) << png.Errors.toStdString();
+  EXPECT_TRUE(png.Errors.contains(QStringLiteral("--scale applies to PDF output")))
+      << png.Errors.toStdString();
 }
 
 TEST(RenderPdf, RefusesAnUnknownPageSizeAndLeavesNoFile) {

@@ -140,7 +140,8 @@ TEST_F(PageSetupThroughSpooler, EachScaleAndOffsetPrintsWhereThePageSetupPutsIt)
     const QImage page = PrintOn(first);
     // Centred on the printable area the queue's printer reports, which is a
     // point or so narrower than the sheet.
-    const QRectF printable = PrintSetupDialogOf(form.get()).printer().pageLayout().paintRect(QPageLayout::Point);
+    const QRectF printable =
+        PrintSetupDialogOf(form.get()).printer().pageLayout().paintRect(QPageLayout::Point);
     EXPECT_NEAR(printable.width(), A4FullPage.width(), 3);
     ExpectImageOnPage(page, Dpi, PrintImage(), Placed(printable, placement));
   }
@@ -158,8 +159,9 @@ TEST_F(PageSetupThroughSpooler, ActualSizeOnAPageTooSmallIsAClearErrorAndPrintsN
   EXPECT_EQ(dialogs.shown(Preview), 0);
   ASSERT_EQ(errors.size(), 2) << "the print and the preview";
   for (const QString& error : errors)
-    EXPECT_TRUE(error.startsWith(QStringLiteral(
-        "The envelope at actual size (158 × 291 mm) does not fit on the printable area of the page (197 × 272 mm)")))
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("The envelope at actual size (158 × 291 mm) does not fit on the "
+                                        "printable area of the page (197 × 272 mm)")))
         << error.toStdString();
   EXPECT_EQ(CompletedJobCount(), jobsBefore);
 }

@@ -257,7 +257,8 @@ TEST_F(PrintThroughSpooler, TheCommandLinesMergePrintsEveryRowInOneJob) {
   QProcess info;
   info.start(QStringLiteral("pdfinfo"), {pdfs.first()});
   ASSERT_TRUE(info.waitForFinished(60'000));
-  EXPECT_TRUE(QString::fromLatin1(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+  EXPECT_TRUE(QString::fromLatin1(info.readAllStandardOutput())
+                  .contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
   ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, expected, EnvelopeOnPrintableArea(A4WithMargins));
 }
 
