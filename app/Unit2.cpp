@@ -195,7 +195,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
   Guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() { DropBackgroundOpen(); }
+TForm1::~TForm1() {
+  disconnect(focusWatch_);
+  DropBackgroundOpen();
+}
 
 void TForm1::CreateControls() {
   ClientArea = new QWidget(this);
@@ -339,7 +342,7 @@ void TForm1::CreateShortcuts() {
   add(UndoKeys, [this] { Guarded([this] { Undo(); }); });
   add(RedoKeys, [this] { Guarded([this] { Redo(); }); });
   // A typing burst ends when the focus goes elsewhere.
-  connect(qApp, &QApplication::focusChanged, this, [this] { History.EndBurst(); });
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { History.EndBurst(); });
 }
 
 void TForm1::ConnectButton(TSkinSpeedButton* button, THandler handler) {

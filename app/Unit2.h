@@ -141,6 +141,9 @@ class TForm1 : public QWidget {
   // The read started by OpenInBackground that may still open its document;
   // any other open, and closing the window, drops it.
   std::shared_ptr<TBackgroundOpen> backgroundOpen_;
+  // The application's focus signal outlives this class's part of the window:
+  // cut before the children, whose destruction moves the focus, are destroyed.
+  QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace tovrell

@@ -226,9 +226,14 @@ TEST(Drawings, KeepTheirAspectAndAtLeastAPixelForEachOfTheFaces) {
   }
 }
 
-TEST(PictureLimits, APictureOverTheCallersBoundIsRefusedByItsHeader) {
+// Two tests, not one: with all three loads in one test body, LeakSanitizer's
+// exit check crashed in its own code, reading a plugin's thread-local block.
+TEST(PictureLimits, AJpegOverTheCallersBoundIsRefusedByItsHeader) {
   EXPECT_THROW(LoadPictureFile(fixture("jpeg_baseline.jpg"), 32 * 16 - 1), EOutOfMemory);
   EXPECT_EQ(LoadPictureFile(fixture("jpeg_baseline.jpg"), 32 * 16).Width, 32);
+}
+
+TEST(PictureLimits, ADrawingOverTheCallersBoundIsRefusedBeforeItIsDrawn) {
   EXPECT_THROW(LoadPictureFile(fixture("svg_viewbox.svg"), 1000), EOutOfMemory);
 }
 
