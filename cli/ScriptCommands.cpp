@@ -3,7 +3,7 @@
 #include "PictureFile.h"
 #include "BlockText.h"
 #include "CodePage.h"
-#include "FontSpec.h"
+#include "FontDescription.h"
 #include "LiveFont.h"
 
 #include <QFile>
@@ -19,11 +19,11 @@
 namespace tovrell {
 
 const char* const SetUsage =
-    "DOC.tvl [-o OUT.tvl] [--text N=TEXT] [--align N=left|center|right] [--top N=Y] [--font N=SPEC] "
+    "DOC.tvl [-o OUT.tvl] [--text N=TEXT] [--align N=left|center|right] [--top N=Y] [--font N=FONT] "
     "[--picture FILE|none]...";
 const char* const SetSummary =
     "change blocks 1 to 10 and the picture, in place or into OUT; TEXT is UTF-8 (a line break in block 10 "
-    "is stored as CR LF; blocks 1-9 take one line); Y is 101 to 614; SPEC is "
+    "is stored as CR LF; blocks 1-9 take one line); Y is 101 to 614; FONT is "
     "FACE[,SIZE][,bold][,italic][,underline][,strikeout][,#RRGGBB][,charset=N], e.g. "
     "\"Liberation Serif,14,bold,#1F3A93\": an empty FACE keeps the face, the styles named are on and the "
     "others off, a size (points), colour or character set left out stays";
@@ -67,10 +67,10 @@ class TChanges {
                          std::to_string(MaxTop) + ", where the Up and Down buttons keep a block");
     doc_.Blocks[k].Top = static_cast<std::int32_t>(top);
   }
-  void font(int k, std::string_view spec) {
+  void font(int k, std::string_view description) {
     try {
-      ApplyFontSpec(spec, doc_.Blocks[k].Font);
-    } catch (const EFontSpec& e) {
+      ApplyFontDescription(description, doc_.Blocks[k].Font);
+    } catch (const EFontDescription& e) {
       fail(k, std::string("the font: ") + e.what());
     }
   }

@@ -1,8 +1,8 @@
-// Any spec either is refused with the parser's own error, leaving the font
+// Any description either is refused with the parser's own error, leaving the font
 // as it was, or gives a font within the record's bounds; applying the same
-// spec again changes nothing more.
+// description again changes nothing more.
 
-#include "FontSpec.h"
+#include "FontDescription.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,12 +10,12 @@
 using namespace tovrell;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view spec(reinterpret_cast<const char*>(data), size);
+  const std::string_view description(reinterpret_cast<const char*>(data), size);
   TFontRecord font = DefaultFontRecord();
   const TFontRecord before = font;
   try {
-    ApplyFontSpec(spec, font);
-  } catch (const EFontSpec&) {
+    ApplyFontDescription(description, font);
+  } catch (const EFontDescription&) {
     if (std::memcmp(&font, &before, sizeof font) != 0) std::abort();
     return 0;
   }
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       font.Underline > 1 || font.StrikeOut > 1)
     std::abort();
   TFontRecord again = font;
-  ApplyFontSpec(spec, again);
+  ApplyFontDescription(description, again);
   if (std::memcmp(&font, &again, sizeof font) != 0) std::abort();
   return 0;
 }

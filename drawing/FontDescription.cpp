@@ -1,4 +1,4 @@
-#include "FontSpec.h"
+#include "FontDescription.h"
 
 #include "BlockText.h"
 #include "LiveFont.h"
@@ -35,20 +35,20 @@ bool Number(std::string_view text, T& value, int base = 10) {
 
 }  // namespace
 
-void ApplyFontSpec(std::string_view spec, TFontRecord& record) {
+void ApplyFontDescription(std::string_view description, TFontRecord& record) {
   TFontRecord font = record;
   font.Bold = font.Italic = font.Underline = font.StrikeOut = 0;
   std::size_t start = 0;
-  for (bool first = true; start <= spec.size(); first = false) {
-    const std::size_t comma = std::min(spec.find(',', start), spec.size());
-    const std::string_view item = Trimmed(spec.substr(start, comma - start));
+  for (bool first = true; start <= description.size(); first = false) {
+    const std::size_t comma = std::min(description.find(',', start), description.size());
+    const std::string_view item = Trimmed(description.substr(start, comma - start));
     start = comma + 1;
     const std::string quoted = "\"" + std::string(item) + "\"";
     if (first) {
       if (item.empty()) continue;
       // A face name is stored as a block's text is, in at most 255 bytes.
       const TBlockText name = BlockTextFor(1, {}, item);
-      if (!name.refusal.empty()) throw EFontSpec("the face name " + name.refusal);
+      if (!name.refusal.empty()) throw EFontDescription("the face name " + name.refusal);
       font.Name.assign(name.bytes);
       continue;
     }
@@ -65,7 +65,8 @@ void ApplyFontSpec(std::string_view spec, TFontRecord& record) {
       font.StrikeOut = 1;
     } else if (Number(item, points)) {
       if (points < 1 || points > MaxPoints)
-        throw EFontSpec("the size " + std::string(item) + " is not from 1 to " + std::to_string(MaxPoints));
+        throw EFontDescription("the size " + std::string(item) + " is not from 1 to " +
+                               std::to_string(MaxPoints));
       TFont sized;
       sized.setSize(points);
       font.Size = sized.size();
@@ -75,11 +76,11 @@ void ApplyFontSpec(std::string_view spec, TFontRecord& record) {
       font.Color = static_cast<std::int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
     } else if (Lowercase(item.substr(0, 8), "charset=") && Number(item.substr(8), charset)) {
       if (charset > 255)
-        throw EFontSpec("the character set " + std::string(item.substr(8)) + " is not from 0 to 255");
+        throw EFontDescription("the character set " + std::string(item.substr(8)) + " is not from 0 to 255");
       font.Charset = static_cast<std::uint8_t>(charset);
     } else {
-      throw EFontSpec("cannot use " + quoted +
-                      " (a size, bold, italic, underline, strikeout, #RRGGBB or charset=N)");
+      throw EFontDescription("cannot use " + quoted +
+                             " (a size, bold, italic, underline, strikeout, #RRGGBB or charset=N)");
     }
   }
   record = font;

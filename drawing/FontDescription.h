@@ -13,13 +13,13 @@
 
 namespace tovrell {
 
-class EFontSpec : public std::invalid_argument {
+class EFontDescription : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
 };
 
-// `record` with the spec (UTF-8) applied, or EFontSpec naming the item it
+// `record` with the description (UTF-8) applied, or EFontDescription naming the item it
 // cannot use; `record` is left as it was then.
-void ApplyFontSpec(std::string_view spec, TFontRecord& record);
+void ApplyFontDescription(std::string_view description, TFontRecord& record);
 
 }  // namespace tovrell
