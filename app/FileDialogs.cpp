@@ -42,6 +42,8 @@ struct Settings {
   const char* component;
   const char* title;
   const char* filter;
+  // What a save dialog gives a name typed without it; null for the open dialogs.
+  const char* suffix = nullptr;
 };
 
 Settings settingsFor(FileDialogKind kind) {
@@ -51,12 +53,24 @@ Settings settingsFor(FileDialogKind kind) {
               DocumentFilter};
     case FileDialogKind::SaveDocument:
       return {"bsSkinSaveDialog1", QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Save file"),
-              DocumentFilter};
+              DocumentFilter, "tvl"};
+    case FileDialogKind::SavePdf:
+      return {"PdfDialog",
+              //: English: Export PDF
+              QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Экспорт в PDF"), "PDF|*.pdf", "pdf"};
+    case FileDialogKind::OpenMergeData:
+      return {"MergeDataDialog",
+              //: English: Mail merge data
+              QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Данные для рассылки"),
+              //: English: Spreadsheet data (CSV)|*.csv;*.tsv;*.txt
+              QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Данные таблицы (CSV)|*.csv;*.tsv;*.txt")};
     case FileDialogKind::OpenPicture: break;
   }
   return {"bsSkinOpenPictureDialog1", QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Open picture"),
           PictureFilter};
 }
+
+bool IsSaveDialog(FileDialogKind kind) { return settingsFor(kind).suffix != nullptr; }
 
 // Where a file dialog's size is kept between runs, by component.
 QString SizeKey(const QString& component) { return QStringLiteral("FileDialogs/%1/Size").arg(component); }
@@ -71,9 +85,9 @@ class TFileDialogWindow final : public QFileDialog {
       : QFileDialog(parent, request.title, request.folder), component_(component) {
     setObjectName(request.component);
     setOption(QFileDialog::DontUseNativeDialog);
-    setAcceptMode(request.kind == FileDialogKind::SaveDocument ? AcceptSave : AcceptOpen);
+    setAcceptMode(IsSaveDialog(request.kind) ? AcceptSave : AcceptOpen);
     setFileMode(request.mustExist ? ExistingFile : AnyFile);
-    if (request.kind == FileDialogKind::SaveDocument) setOption(QFileDialog::DontConfirmOverwrite);
+    if (IsSaveDialog(request.kind)) setOption(QFileDialog::DontConfirmOverwrite);
     setNameFilters(request.nameFilters);
     selectNameFilter(request.selectedNameFilter);
     nameEdit_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -112,7 +126,7 @@ class TFileDialogWindow final : public QFileDialog {
       }
       // Said here rather than by Qt, whose own box would not be a dialog
       // the program runs; Qt's words, so Qt's translations serve.
-      if (component_.kind() != FileDialogKind::SaveDocument) {
+      if (!IsSaveDialog(component_.kind())) {
         QMessageBox box(QMessageBox::Warning, windowTitle(),
                         QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.")
                             .arg(asTyped.fileName()),
@@ -125,7 +139,7 @@ class TFileDialogWindow final : public QFileDialog {
     }
     // An empty name keeps the save dialog open; an open dialog takes the
     // file highlighted in the list, if any.
-    if (component_.kind() == FileDialogKind::SaveDocument) return;
+    if (IsSaveDialog(component_.kind())) return;
     const QStringList files = selectedFiles();
     QFileDialog::accept();
     if (result() == Accepted && !files.isEmpty()) chosen_ = files[0];
@@ -260,9 +274,11 @@ QStringList NameFiltersFromPairs(const QString& pairs) {
   return filters;
 }
 
-QString WithDocumentExtension(const QString& name) {
-  if (QFileInfo(name).suffix().compare(DocumentSuffix, Qt::CaseInsensitive) == 0) return name;
-  return name + QLatin1Char('.') + DocumentSuffix;
+QString WithDocumentExtension(const QString& name) { return WithExtension(name, DocumentSuffix); }
+
+QString WithExtension(const QString& name, const QString& suffix) {
+  if (QFileInfo(name).suffix().compare(suffix, Qt::CaseInsensitive) == 0) return name;
+  return name + QLatin1Char('.') + suffix;
 }
 
 QString InitialDialogFolder(const QString& programFolder) {
@@ -309,7 +325,7 @@ DialogRequest TFileDialogComponent::request() const {
   r.nameFilters =
       kind_ == FileDialogKind::OpenPicture ? PictureNameFilters() : NameFiltersFromPairs(tr(settings.filter));
   r.selectedNameFilter = r.nameFilters.value(0);
-  r.mustExist = kind_ != FileDialogKind::SaveDocument;
+  r.mustExist = !IsSaveDialog(kind_);
   r.preview = kind_ == FileDialogKind::OpenPicture;
   return r;
 }
@@ -317,10 +333,11 @@ DialogRequest TFileDialogComponent::request() const {
 std::optional<QString> TFileDialogComponent::acceptedPath(const QString& typed, const QString& folder) const {
   if (typed.trimmed().isEmpty()) return std::nullopt;
   QFileInfo path(QDir(folder).absoluteFilePath(typed));
-  if (kind_ == FileDialogKind::SaveDocument)
-    path.setFile(path.absolutePath() + QLatin1Char('/') + WithDocumentExtension(path.fileName()));
+  if (const char* suffix = settingsFor(kind_).suffix)
+    path.setFile(path.absolutePath() + QLatin1Char('/') +
+                 WithExtension(path.fileName(), QString::fromLatin1(suffix)));
   if (path.isDir()) return std::nullopt;
-  if (kind_ != FileDialogKind::SaveDocument && !path.isFile()) return std::nullopt;
+  if (!IsSaveDialog(kind_) && !path.isFile()) return std::nullopt;
   return QDir::cleanPath(path.absoluteFilePath());
 }
 

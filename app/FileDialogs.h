@@ -44,6 +44,8 @@ QStringList NameFiltersFromPairs(const QString& pairs);
 // gets ".tvl" appended (letter -> letter.tvl, letter.TVL stays,
 // letter.txt -> letter.txt.tvl).
 QString WithDocumentExtension(const QString& name);
+// The same rule for another extension ("pdf").
+QString WithExtension(const QString& name, const QString& suffix);
 
 // Where a dialog opens before any file was chosen in it: the program's own
 // folder, or the user's documents folder where the program's folder cannot
@@ -51,7 +53,9 @@ QString WithDocumentExtension(const QString& name);
 QString InitialDialogFolder(const QString& programFolder);
 QString InitialDialogFolder();
 
-enum class FileDialogKind { OpenDocument, SaveDocument, OpenPicture };
+// The dialogs of the window's buttons, then those of the window menu's
+// commands: the PDF an export writes, the data of a mail merge.
+enum class FileDialogKind { OpenDocument, SaveDocument, OpenPicture, SavePdf, OpenMergeData };
 
 // What a dialog shows when it opens.
 struct DialogRequest {
@@ -70,8 +74,8 @@ class TFileDialogComponent : public QObject {
   Q_OBJECT
 
  public:
-  // The component named bsSkinOpenDialog1, bsSkinSaveDialog1 or
-  // bsSkinOpenPictureDialog1, by kind.
+  // The component named bsSkinOpenDialog1, bsSkinSaveDialog1,
+  // bsSkinOpenPictureDialog1, PdfDialog or MergeDataDialog, by kind.
   explicit TFileDialogComponent(FileDialogKind kind, QObject* parent = nullptr);
   ~TFileDialogComponent() override;
 

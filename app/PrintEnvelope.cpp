@@ -7,7 +7,9 @@
 #include "PrintSetupDialog.h"
 #include "Printing.h"
 
+#include <QMarginsF>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPushButton>
 
 namespace tovrell {
@@ -39,9 +41,26 @@ void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& mem
   // Complete before any dialog shows, so nothing the user does meanwhile
   // changes what is printed.
   const QImage image = RenderEnvelope(doc, PrintSurfaceSize, memoLines);
-  if (!PrintersReady(parent)) return;
-  if (!dialog.Execute()) return;
+  if (!ConfirmPrintSetup(parent, dialog)) return;
   PrintBitmap(dialog.printer(), image, 100, dialog.placement());
+}
+
+bool ConfirmPrintSetup(QWidget* parent, TPrintSetupDialog& dialog) {
+  return PrintersReady(parent) && dialog.Execute();
+}
+
+TExportPage ExportPageOf(QWidget* window) {
+  TPrintSetupDialog& setup = PrintSetupDialogOf(window);
+  TExportPage page{QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
+                   setup.placement()};
+  if (!HasPrinters()) return page;
+  try {
+    setup.UsePrinter();
+    page.layout = setup.printer().pageLayout();
+  } catch (const EPrinter&) {
+    // No default printer to take the paper from: the export needs none.
+  }
+  return page;
 }
 
 void ShowPageSetup(QWidget* window) {

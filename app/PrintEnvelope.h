@@ -4,7 +4,9 @@
 // setup and the print preview of the window menu.
 
 #include "Document.h"
+#include "PrintedPage.h"
 
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,20 @@ void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& mem
 // The same with the window's own print-setup dialog, bsSkinSmallPrintDialog1,
 // made a child of `window` on first use.
 void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& memoLines);
+
+// Before anything is printed: false, after saying so, when no printer is
+// installed, or when `dialog` is cancelled; true once it is confirmed.
+// Throws EPrinter when there are printers but none is the default.
+bool ConfirmPrintSetup(QWidget* parent, TPrintSetupDialog& dialog);
+
+// The page a PDF export makes: the current printer's paper and margins with
+// the page setup's placement, so the PDF shows the page a print would make;
+// A4 without margins where no printer can be asked.
+struct TExportPage {
+  QPageLayout layout;
+  TPagePlacement placement;
+};
+TExportPage ExportPageOf(QWidget* window);
 
 // The window's print-setup dialog (created on first use).
 TPrintSetupDialog& PrintSetupDialogOf(QWidget* window);

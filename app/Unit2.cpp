@@ -1,6 +1,8 @@
 #include "Unit2.h"
 
 #include "FileTypeRegistration.h"
+#include "MailMergeDialog.h"
+#include "ModalDialog.h"
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
 #include "SaveChangesBox.h"
@@ -10,6 +12,9 @@
 #include "BlockText.h"
 #include "Cp1251Text.h"
 #include "Envelope.h"
+#include "EnvelopePdf.h"
+#include "FileWriter.h"
+#include "OsPath.h"
 
 #include <QAction>
 #include <QApplication>
@@ -214,6 +219,12 @@ void TForm1::CreateControls() {
   //: English: Print preview…
   connect(bsBusinessSkinForm1->addCommand(tr("Предварительный просмотр…"), "PrintPreviewAction"),
           &QAction::triggered, this, [this] { Guarded([this] { ShowPrintPreview(); }); });
+  //: English: Export PDF…
+  connect(bsBusinessSkinForm1->addCommand(tr("Экспорт в PDF…"), "ExportPdfAction"), &QAction::triggered, this,
+          [this] { Guarded([this] { ExportPdf(); }); });
+  //: English: Mail merge…
+  connect(bsBusinessSkinForm1->addCommand(tr("Рассылка…"), "MailMergeAction"), &QAction::triggered, this,
+          [this] { Guarded([this] { ShowMailMerge(); }); });
 
   auto makeButton = [this](QWidget* parent, int number, const QRect& geometry) {
     auto* button = new TSkinSpeedButton(parent);
@@ -320,6 +331,8 @@ void TForm1::CreateControls() {
   bsSkinOpenDialog1 = new TFileDialogComponent(FileDialogKind::OpenDocument, this);
   bsSkinSaveDialog1 = new TFileDialogComponent(FileDialogKind::SaveDocument, this);
   bsSkinOpenPictureDialog1 = new TFileDialogComponent(FileDialogKind::OpenPicture, this);
+  PdfDialog = new TFileDialogComponent(FileDialogKind::SavePdf, this);
+  MergeDataDialog = new TFileDialogComponent(FileDialogKind::OpenMergeData, this);
 
   QWidget* previous = editors_[1];
   for (int k = 2; k < MemoBlock; ++k) {
@@ -395,7 +408,16 @@ void TForm1::FormClose() {
 }
 
 void TForm1::PaintBox1Paint(QPainter& canvas) {
-  DrawEnvelope(canvas, PaintBox1->width(), MemoLines(), Document, previewFont_);
+  if (!merged_) return DrawEnvelope(canvas, PaintBox1->width(), MemoLines(), Document, previewFont_);
+  TDocument merged;
+  merged.Blocks = *merged_;
+  DrawEnvelope(canvas, PaintBox1->width(), MemoLinesFromText(merged.Blocks[MemoBlock].Text), merged,
+               previewFont_, Document.PictureLoaded ? PictureAsImage(Document.Picture) : QImage());
+}
+
+void TForm1::ShowMerged(const TBlocks* blocks) {
+  merged_ = blocks;
+  RepaintPreview();
 }
 
 void TForm1::PaintGuarded(QPainter& canvas) {
@@ -507,6 +529,22 @@ void TForm1::ShowPageSetup() {
 void TForm1::ShowPrintPreview() {
   if (!bsSkinSmallPrintDialog1) bsSkinSmallPrintDialog1 = &PrintSetupDialogOf(this);
   tovrell::ShowPrintPreview(this, Document, MemoLines());
+}
+
+void TForm1::ExportPdf() {
+  if (!PdfDialog->execute(this)) return;
+  const TExportPage page = ExportPageOf(this);
+  TEnvelopePdfFile pdf(page.layout, page.placement);
+  pdf.addPage(Document, Document.PictureLoaded ? PictureAsImage(Document.Picture) : QImage());
+  WriteFileAtomically(ToPath(PdfDialog->fileName()), pdf.finish());
+}
+
+void TForm1::ShowMailMerge() {
+  // Stepping through the rows shows them in the preview, so the editors
+  // cannot change the blocks meanwhile: the dialog is modal.
+  TMailMergeDialog dialog(
+      Document, *MergeDataDialog, *PdfDialog, [this](const TBlocks* blocks) { ShowMerged(blocks); }, this);
+  ExecModal(dialog);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

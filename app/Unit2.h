@@ -99,6 +99,12 @@ class TForm1 : public QWidget {
   // The window menu's printing commands.
   void ShowPageSetup();
   void ShowPrintPreview();
+  // The window menu's outputs: the envelope as a PDF page, and the mail merge.
+  void ExportPdf();
+  void ShowMailMerge();
+  // The preview shows `blocks` (a merged row) over the document's picture
+  // until called with null; the document itself is not changed.
+  void ShowMerged(const TBlocks* blocks);
 
   TSkinCaptionBar* bsBusinessSkinForm1 = nullptr;
   QWidget* ClientArea = nullptr;  // the window's client area below the caption bar
@@ -114,6 +120,8 @@ class TForm1 : public QWidget {
   TFileDialogComponent* bsSkinSaveDialog1 = nullptr;
   TFileDialogComponent* bsSkinOpenPictureDialog1 = nullptr;
   TPrintSetupDialog* bsSkinSmallPrintDialog1 = nullptr;
+  TFileDialogComponent* PdfDialog = nullptr;
+  TFileDialogComponent* MergeDataDialog = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -141,6 +149,7 @@ class TForm1 : public QWidget {
   // The read started by OpenInBackground that may still open its document;
   // any other open, and closing the window, drops it.
   std::shared_ptr<TBackgroundOpen> backgroundOpen_;
+  const TBlocks* merged_ = nullptr;
   // The application's focus signal outlives this class's part of the window:
   // cut before the children, whose destruction moves the focus, are destroyed.
   QMetaObject::Connection focusWatch_;

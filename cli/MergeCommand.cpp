@@ -4,6 +4,7 @@
 #include "DocumentFile.h"
 #include "Envelope.h"
 #include "EnvelopePdf.h"
+#include "Errors.h"
 #include "MailMerge.h"
 #include "OsFile.h"
 #include "PrintCommands.h"
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QMarginsF>
 #include <QPageLayout>
-#include <QTemporaryFile>
 
 #include <unistd.h>
 
@@ -185,12 +185,13 @@ int MergeCommand(const CommandArguments& args) {
   pageDoc.PictureLoaded = true;
   const QImage picture = PictureAsImage(pageDoc.Picture);
 
-  QTemporaryFile pdfFile;
-  std::unique_ptr<TEnvelopePdf> pdf;
-  if (toPdf) {
-    if (!pdfFile.open()) throw CannotWrite(args.positionals[2], pdfFile.errorString().toStdString());
-    pdf = std::make_unique<TEnvelopePdf>(
-        pdfFile, QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), PdfDotsPerInch);
+  std::unique_ptr<TEnvelopePdfFile> pdf;
+  try {
+    if (toPdf)
+      pdf =
+          std::make_unique<TEnvelopePdfFile>(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  } catch (const EInOutError& e) {
+    throw CannotWrite(args.positionals[2], e.what());
   }
 
   TProgress progress(goodRows, args.has(QStringLiteral("--quiet")));
@@ -213,13 +214,13 @@ int MergeCommand(const CommandArguments& args) {
   });
   if (printJob) printJob->finish();
   if (pdf) {
-    pdf->finish();
-    pdfFile.flush();
-    const qint64 size = pdfFile.size();
-    const uchar* bytes = size > 0 ? pdfFile.map(0, size) : nullptr;
-    if (!bytes) throw CannotWrite(args.positionals[2], pdfFile.errorString().toStdString());
-    WriteOutput(args.positionals[2],
-                std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)));
+    std::string_view bytes;
+    try {
+      bytes = pdf->finish();
+    } catch (const EInOutError& e) {
+      throw CannotWrite(args.positionals[2], e.what());
+    }
+    WriteOutput(args.positionals[2], bytes);
   }
   return 0;
 }

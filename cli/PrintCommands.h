@@ -10,6 +10,7 @@
 // for the envelope's placement on the page, fitted and unmoved by default.
 
 #include "CommandLine.h"
+#include "EnvelopePdf.h"
 #include "PrintedPage.h"
 
 #include <QImage>
@@ -46,9 +47,6 @@ QImage PrintImageOf(const TDocument& doc);
 // The placement --scale and --offset ask for. Throws UsageError for a value
 // that is not one.
 TPagePlacement PlacementOf(const CommandArguments& args);
-
-// PDFs are as fine as a high-resolution print of the same page.
-constexpr int PdfDotsPerInch = 1200;
 
 // `render` with an OUT ending in .pdf (any case).
 bool IsPdfPath(const QString& path);

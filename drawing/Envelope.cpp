@@ -399,11 +399,16 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
 }
 
 QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines) {
+  return RenderEnvelope(doc, surface, memoLines, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage());
+}
+
+QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines,
+                      const QImage& picture) {
   QImage image(surface, QImage::Format_RGB32);
   if (image.isNull()) throw std::bad_alloc();
   TFont surfaceFont;
   QPainter painter(&image);
-  DrawEnvelope(painter, image.width(), memoLines, doc, surfaceFont);
+  DrawEnvelope(painter, image.width(), memoLines, doc, surfaceFont, picture);
   painter.end();
   return image;
 }

@@ -46,6 +46,9 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
 // The envelope drawn on an image of its own, `surface` large, with a fresh
 // surface font: what a print, a PDF export and the command line show.
 QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines);
+// The same with the picture given as an image of its own, as DrawEnvelope takes it.
+QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines,
+                      const QImage& picture);
 
 // Block 10's lines from its stored bytes (see tovrell::MemoLines).
 QStringList MemoLinesFromText(const TShortString& text);

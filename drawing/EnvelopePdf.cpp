@@ -1,6 +1,8 @@
 #include "EnvelopePdf.h"
 
 #include "Envelope.h"
+#include "Errors.h"
+#include "OsFile.h"
 #include "PrintedPage.h"
 
 #include <QPageLayout>
@@ -67,6 +69,24 @@ void TEnvelopePdf::addPage(const TDocument& doc, const QImage& picture) {
 void TEnvelopePdf::finish() {
   if (empty_ && !painter_.begin(writer_.get())) throw EPrinter(InvalidPrinterText);
   if (!painter_.end()) throw EPrinter(InvalidPrinterText);
+}
+
+TEnvelopePdfFile::TEnvelopePdfFile(const QPageLayout& layout, const TPagePlacement& placement) {
+  if (!file_.open()) FailWithLastOsError(file_.fileTemplate().toStdString());
+  pdf_ = std::make_unique<TEnvelopePdf>(file_, layout, PdfDotsPerInch, placement);
+}
+
+TEnvelopePdfFile::~TEnvelopePdfFile() = default;
+
+std::string_view TEnvelopePdfFile::finish() {
+  pdf_->finish();
+  // The temporary file's own failures (its disk full, say) are the errors of
+  // the export: the system's error is still the one they left.
+  if (!file_.flush()) FailWithLastOsError(file_.fileName().toStdString());
+  const qint64 size = file_.size();
+  const uchar* bytes = size > 0 ? file_.map(0, size) : nullptr;
+  if (!bytes) FailWithLastOsError(file_.fileName().toStdString());
+  return {reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)};
 }
 
 }  // namespace tovrell

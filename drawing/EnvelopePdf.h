@@ -11,14 +11,19 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryFile>
 
 #include <memory>
+#include <string_view>
 
 class QIODevice;
 class QPageLayout;
 class QPdfWriter;
 
 namespace tovrell {
+
+// PDFs are as fine as a high-resolution print of the same page.
+constexpr int PdfDotsPerInch = 1200;
 
 class TEnvelopePdf {
  public:
@@ -45,6 +50,29 @@ class TEnvelopePdf {
   int resolution_;
   TPagePlacement placement_;
   bool empty_ = true;
+};
+
+// A PDF of envelope pages that exists only once it is whole: the pages go to
+// a temporary file of their own as they are added, and the finished bytes
+// are handed over at the end, so a long export takes no more memory than a
+// short one, and one that fails or is abandoned leaves nothing behind.
+class TEnvelopePdfFile {
+ public:
+  // Throws EInOutError when the temporary file cannot be made, EPrinter as
+  // TEnvelopePdf does.
+  explicit TEnvelopePdfFile(const QPageLayout& layout, const TPagePlacement& placement = {});
+  ~TEnvelopePdfFile();
+  TEnvelopePdfFile(const TEnvelopePdfFile&) = delete;
+  TEnvelopePdfFile& operator=(const TEnvelopePdfFile&) = delete;
+
+  void addPage(const TDocument& doc, const QImage& picture) { pdf_->addPage(doc, picture); }
+  // Ends the PDF; its bytes stay valid while this object lives. Throws
+  // EPrinter or EInOutError.
+  std::string_view finish();
+
+ private:
+  QTemporaryFile file_;
+  std::unique_ptr<TEnvelopePdf> pdf_;
 };
 
 }  // namespace tovrell

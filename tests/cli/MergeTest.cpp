@@ -4,6 +4,7 @@
 #include "CliRun.h"
 #include "DocumentFile.h"
 #include "Envelope.h"
+#include "PdfTools.h"
 
 #include <QFile>
 #include <QImage>
@@ -18,6 +19,9 @@
 #include <gtest/gtest.h>
 
 using namespace tovrell;
+using test_support::PdfPageImage;
+using test_support::PdfPages;
+using test_support::PdfPageText;
 
 namespace {
 
@@ -66,21 +70,6 @@ class Merge : public testing::Test {
   }
 };
 
-QString PageText(const QString& pdf, int page) {
-  QProcess p;
-  p.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout", pdf, "-"});
-  EXPECT_TRUE(p.waitForFinished(60000));
-  return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
-QImage PageImage(const QString& pdf, int page, const QString& prefix) {
-  QProcess p;
-  p.start("pdftoppm", {"-r", "150", "-png", "-singlefile", "-f", QString::number(page), "-l",
-                       QString::number(page), pdf, prefix});
-  EXPECT_TRUE(p.waitForFinished(60000)) << p.readAllStandardError().toStdString();
-  return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
-}
-
 // How many 8 x 8 squares of the two pages differ in how much ink they hold
 // by more than an eighth of a square: a glyph drawn as an outline rather
 // than as the print image's pixels has its edges elsewhere by a fraction of
@@ -99,14 +88,6 @@ int DifferentSquares(const QImage& a, const QImage& b) {
       if (std::abs(ink) > 255 * Square * Square / 8) ++different;
     }
   return different;
-}
-
-int PdfPages(const QString& pdf) {
-  QProcess p;
-  p.start("pdfinfo", {pdf});
-  p.waitForFinished(60000);
-  const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(p.readAllStandardOutput());
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 int ImageObjects(const QString& pdf) {
@@ -130,7 +111,7 @@ TEST_F(Merge, EachRowIsAPageWithItsTextsAsTextAndItsPixelsAsRenderDrawsThem) {
   ASSERT_EQ(PdfPages(pdf), 3);
   for (int row = 1; row <= 3; ++row) {
     SCOPED_TRACE(row);
-    const QString text = PageText(pdf, row);
+    const QString text = PdfPageText(pdf, row);
     EXPECT_FALSE(text.contains(names[row % 3])) << "only its own row";
     for (const QString& expected :
          {names[row - 1], QStringLiteral("Street %1, Town {1}").arg(row),
@@ -141,11 +122,11 @@ TEST_F(Merge, EachRowIsAPageWithItsTextsAsTextAndItsPixelsAsRenderDrawsThem) {
     const QString rowDoc = path(QStringLiteral("row-%1.tvl").arg(row));
     const QString rendered = path(QStringLiteral("row-%1.pdf").arg(row));
     ASSERT_EQ(RunCli({"render", rowDoc, rendered}).exitCode, 0);
-    const QImage merged = PageImage(pdf, row, path(QStringLiteral("merged-%1").arg(row)));
-    const QImage single = PageImage(rendered, 1, path(QStringLiteral("single-%1").arg(row)));
+    const QImage merged = PdfPageImage(pdf, row, path(QStringLiteral("merged-%1").arg(row)));
+    const QImage single = PdfPageImage(rendered, 1, path(QStringLiteral("single-%1").arg(row)));
     EXPECT_LE(DifferentSquares(merged, single), 2);
     // The comparison sees a row's own texts.
-    if (row > 1) EXPECT_GT(DifferentSquares(merged, PageImage(pdf, row - 1, path("previous"))), 20);
+    if (row > 1) EXPECT_GT(DifferentSquares(merged, PdfPageImage(pdf, row - 1, path("previous"))), 20);
   }
 }
 
@@ -153,10 +134,10 @@ TEST_F(Merge, RenderVectorIsTheSamePage) {
   const QString doc = writeTemplate();
   ASSERT_EQ(RunCli({"render", doc, path("raster.pdf")}).exitCode, 0);
   ASSERT_EQ(RunCli({"render", doc, path("vector.pdf"), "--vector"}).exitCode, 0);
-  EXPECT_TRUE(PageText(path("vector.pdf"), 1).contains("Fixed line"));
-  EXPECT_FALSE(PageText(path("raster.pdf"), 1).contains("Fixed line"));
-  EXPECT_LE(DifferentSquares(PageImage(path("vector.pdf"), 1, path("v")),
-                             PageImage(path("raster.pdf"), 1, path("r"))),
+  EXPECT_TRUE(PdfPageText(path("vector.pdf"), 1).contains("Fixed line"));
+  EXPECT_FALSE(PdfPageText(path("raster.pdf"), 1).contains("Fixed line"));
+  EXPECT_LE(DifferentSquares(PdfPageImage(path("vector.pdf"), 1, path("v")),
+                             PdfPageImage(path("raster.pdf"), 1, path("r"))),
             2);
 }
 
@@ -198,13 +179,13 @@ TEST_F(Merge, SkipBadLeavesOutTheFaultyRowsAndRowsPicksARange) {
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("left out: row 2, column \"Name\", block 1")) << run.err.toStdString();
   ASSERT_EQ(PdfPages(path("skip.pdf")), 3);
-  EXPECT_TRUE(PageText(path("skip.pdf"), 2).contains("Three"));
+  EXPECT_TRUE(PdfPageText(path("skip.pdf"), 2).contains("Three"));
 
   run = RunCli({"merge", doc, data, path("range.pdf"), "--rows", "3-4"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   ASSERT_EQ(PdfPages(path("range.pdf")), 2);
-  EXPECT_TRUE(PageText(path("range.pdf"), 1).contains("Three"));
-  EXPECT_TRUE(PageText(path("range.pdf"), 2).contains("Four"));
+  EXPECT_TRUE(PdfPageText(path("range.pdf"), 1).contains("Three"));
+  EXPECT_TRUE(PdfPageText(path("range.pdf"), 2).contains("Four"));
 }
 
 TEST_F(Merge, DataInWindows1251WithSemicolonsOrAsToldReadsTheSame) {
@@ -214,7 +195,7 @@ TEST_F(Merge, DataInWindows1251WithSemicolonsOrAsToldReadsTheSame) {
        {QStringList{}, QStringList{"--encoding", "windows-1251", "--separator", ";"}}) {
     const CliRun run = RunCli(QStringList{"merge", doc, writeData(cp1251), path("ru.pdf")} + options);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(PageText(path("ru.pdf"), 1).contains(QStringLiteral("Иван")));
+    EXPECT_TRUE(PdfPageText(path("ru.pdf"), 1).contains(QStringLiteral("Иван")));
   }
   EXPECT_EQ(RunCli({"merge", doc, writeData(cp1251), path("x.pdf"), "--separator", "|"}).exitCode, 2);
   EXPECT_EQ(RunCli({"merge", doc, writeData(cp1251), path("x.pdf"), "--print"}).exitCode, 2);

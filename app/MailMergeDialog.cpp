@@ -1,0 +1,375 @@
+#include "MailMergeDialog.h"
+
+#include "ErrorBox.h"
+#include "FileDialogs.h"
+#include "ModalDialog.h"
+#include "PrintEnvelope.h"
+#include "PrintSetupDialog.h"
+
+#include "Envelope.h"
+#include "EnvelopePdf.h"
+#include "ExceptionText.h"
+#include "FileWriter.h"
+#include "MergeData.h"
+#include "OsPath.h"
+#include "Printing.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+namespace tovrell {
+
+namespace {
+
+// How long the window's thread gives a slice of checking or output before it
+// looks at the events again: short enough that the window keeps up.
+constexpr qint64 SliceMs = 30;
+// Rows checked between two looks at the clock.
+constexpr std::size_t CheckStep = 64;
+
+int AsCount(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, INT_MAX)); }
+
+QString FieldOf(const std::string& column) {
+  return QStringLiteral("{%1}").arg(QString::fromStdString(column));
+}
+
+}  // namespace
+
+TMailMergeDialog::TMailMergeDialog(const TDocument& doc, TFileDialogComponent& dataDialog,
+                                   TFileDialogComponent& pdfDialog, TShowMerged showMerged, QWidget* window)
+    : QDialog(window),
+      doc_(doc),
+      dataDialog_(dataDialog),
+      pdfDialog_(pdfDialog),
+      showMerged_(std::move(showMerged)),
+      window_(window) {
+  setObjectName(QStringLiteral("MailMergeDialog"));
+  //: English: Mail merge
+  setWindowTitle(tr("Рассылка"));
+  setModal(true);
+
+  //: English: Data:
+  auto* dataLabel = new QLabel(tr("Данные:"), this);
+  dataEdit_ = new QLineEdit(this);
+  dataEdit_->setObjectName(QStringLiteral("dataFileEdit"));
+  dataEdit_->setMinimumWidth(360);
+  dataLabel->setBuddy(dataEdit_);
+  //: English: Choose…
+  auto* choose = new QPushButton(tr("Выбрать…"), this);
+  choose->setObjectName(QStringLiteral("chooseDataButton"));
+  choose->setAutoDefault(false);
+  dataStatus_ = new QLabel(this);
+  dataStatus_->setObjectName(QStringLiteral("dataStatus"));
+  dataStatus_->setWordWrap(true);
+
+  //: English: Columns: copy a field into a block's text
+  auto* columnsLabel = new QLabel(tr("Столбцы: скопируйте поле в текст блока"), this);
+  columns_ = new QListWidget(this);
+  columns_->setObjectName(QStringLiteral("columnList"));
+  //: English: Copy field
+  auto* copy = new QPushButton(tr("Копировать поле"), this);
+  copy->setObjectName(QStringLiteral("copyFieldButton"));
+  copy->setAutoDefault(false);
+  counts_ = new QLabel(this);
+  counts_->setObjectName(QStringLiteral("rowCount"));
+
+  //: English: Row:
+  auto* rowLabel = new QLabel(tr("Строка:"), this);
+  rowBox_ = new QSpinBox(this);
+  rowBox_->setObjectName(QStringLiteral("rowBox"));
+  rowBox_->setRange(0, 0);
+  rowLabel->setBuddy(rowBox_);
+  //: English: ‹ Previous
+  previous_ = new QPushButton(tr("‹ Назад"), this);
+  previous_->setObjectName(QStringLiteral("previousRowButton"));
+  previous_->setAutoDefault(false);
+  //: English: Next ›
+  next_ = new QPushButton(tr("Вперёд ›"), this);
+  next_->setObjectName(QStringLiteral("nextRowButton"));
+  next_->setAutoDefault(false);
+  rowStatus_ = new QLabel(this);
+  rowStatus_->setObjectName(QStringLiteral("rowStatus"));
+  rowStatus_->setWordWrap(true);
+
+  //: English: Rows that cannot be merged (they are left out):
+  auto* faultsLabel = new QLabel(tr("Строки, которые нельзя объединить (они будут пропущены):"), this);
+  faults_ = new QListWidget(this);
+  faults_->setObjectName(QStringLiteral("faultList"));
+
+  //: English: Print all…
+  print_ = new QPushButton(tr("Напечатать все…"), this);
+  print_->setObjectName(QStringLiteral("printButton"));
+  print_->setAutoDefault(false);
+  //: English: Export PDF…
+  export_ = new QPushButton(tr("Экспорт в PDF…"), this);
+  export_->setObjectName(QStringLiteral("exportButton"));
+  export_->setAutoDefault(false);
+  //: English: Close
+  auto* close = new QPushButton(tr("Закрыть"), this);
+  close->setObjectName(QStringLiteral("closeButton"));
+  close->setAutoDefault(false);
+
+  auto* dataRow = new QHBoxLayout;
+  dataRow->addWidget(dataLabel);
+  dataRow->addWidget(dataEdit_, 1);
+  dataRow->addWidget(choose);
+  auto* columnButtons = new QHBoxLayout;
+  columnButtons->addWidget(copy);
+  columnButtons->addWidget(counts_, 1);
+  auto* stepping = new QHBoxLayout;
+  stepping->addWidget(rowLabel);
+  stepping->addWidget(rowBox_);
+  stepping->addWidget(previous_);
+  stepping->addWidget(next_);
+  stepping->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(print_);
+  buttons->addWidget(export_);
+  buttons->addWidget(close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(dataRow);
+  layout->addWidget(dataStatus_);
+  layout->addWidget(columnsLabel);
+  layout->addWidget(columns_, 2);
+  layout->addLayout(columnButtons);
+  layout->addLayout(stepping);
+  layout->addWidget(rowStatus_);
+  layout->addWidget(faultsLabel);
+  layout->addWidget(faults_, 1);
+  layout->addLayout(buttons);
+
+  checker_ = new QTimer(this);
+  checker_->setInterval(0);
+  connect(checker_, &QTimer::timeout, this, [this] { RunGuarded(this, [this] { checkSome(); }); });
+  connect(dataEdit_, &QLineEdit::returnPressed, this, [this] { openData(dataEdit_->text()); });
+  connect(choose, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { chooseData(); }); });
+  const auto copyField = [this] {
+    if (const QListWidgetItem* item = columns_->currentItem())
+      QGuiApplication::clipboard()->setText(item->text());
+  };
+  connect(copy, &QPushButton::clicked, this, copyField);
+  connect(columns_, &QListWidget::itemDoubleClicked, this, copyField);
+  connect(rowBox_, &QSpinBox::valueChanged, this, [this](int row) {
+    if (row != row_) RunGuarded(this, [this, row] { showRow(row); });
+  });
+  connect(previous_, &QPushButton::clicked, this, [this] { rowBox_->setValue(row_ - 1); });
+  connect(next_, &QPushButton::clicked, this, [this] { rowBox_->setValue(row_ + 1); });
+  connect(print_, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { printAll(); }); });
+  connect(export_, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { exportPdf(); }); });
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  showCounts();
+  if (!dataDialog_.fileName().isEmpty()) dataEdit_->setText(dataDialog_.fileName());
+}
+
+TMailMergeDialog::~TMailMergeDialog() { showMerged_(nullptr); }
+
+bool TMailMergeDialog::dataChecked() const { return data_ && data_->checked(); }
+
+void TMailMergeDialog::chooseData() {
+  if (dataDialog_.execute(this)) openData(dataDialog_.fileName());
+}
+
+void TMailMergeDialog::openData(const QString& path) {
+  checker_->stop();
+  data_.reset();
+  row_ = 0;
+  columns_->clear();
+  faults_->clear();
+  rowStatus_->clear();
+  dataStatus_->clear();
+  showMerged_(nullptr);
+  dataEdit_->setText(path);
+  if (!path.isEmpty()) {
+    try {
+      data_ = std::make_unique<TMergeData>(ToPath(path), doc_.Blocks);
+      dataDialog_.setFileName(path);
+      for (const std::string& column : data_->columns()) columns_->addItem(FieldOf(column));
+      columns_->setCurrentRow(0);
+      checker_->start();
+    } catch (...) {
+      showDataError(ErrorBoxText(std::current_exception()));
+    }
+  }
+  showCounts();
+}
+
+void TMailMergeDialog::showDataError(const QString& text) {
+  checker_->stop();
+  data_.reset();
+  row_ = 0;
+  showMerged_(nullptr);
+  dataStatus_->setText(text);
+  showCounts();
+}
+
+void TMailMergeDialog::checkSome() {
+  if (!data_) return checker_->stop();
+  QElapsedTimer slice;
+  slice.start();
+  const std::size_t listed = data_->faults().size();
+  try {
+    while (!data_->checkRows(CheckStep) && slice.elapsed() < SliceMs) {
+    }
+  } catch (...) {
+    return showDataError(ErrorBoxText(std::current_exception()));
+  }
+  for (std::size_t i = listed; i < data_->faults().size(); ++i)
+    faults_->addItem(QString::fromStdString(data_->faults()[i]));
+  if (data_->checked()) checker_->stop();
+  showCounts();
+  if (row_ == 0 && data_->rowCount() > 0) showRow(1);
+}
+
+void TMailMergeDialog::showCounts() {
+  const std::size_t rows = data_ ? data_->rowCount() : 0;
+  const std::size_t bad = data_ ? data_->badRowCount() : 0;
+  QString text;
+  if (data_) {
+    //: English: Rows: %1
+    text = tr("Строк: %1").arg(rows);
+    //: English: , checking…
+    if (!data_->checked()) text += tr(", проверка…");
+    //: English: , cannot be merged: %1
+    if (bad > 0) text += tr(", нельзя объединить: %1").arg(bad);
+  }
+  counts_->setText(text);
+  rowBox_->blockSignals(true);
+  rowBox_->setRange(rows > 0 ? 1 : 0, AsCount(rows));
+  rowBox_->setValue(row_);
+  rowBox_->blockSignals(false);
+  previous_->setEnabled(row_ > 1);
+  next_->setEnabled(row_ > 0 && static_cast<std::size_t>(row_) < rows);
+  const bool ready = dataChecked() && rows > bad;
+  print_->setEnabled(ready);
+  export_->setEnabled(ready);
+}
+
+void TMailMergeDialog::showRow(int row) {
+  if (!data_ || row < 1 || static_cast<std::size_t>(row) > data_->rowCount()) return;
+  row_ = row;
+  TMailMerge::TResult merged;
+  try {
+    merged = data_->row(static_cast<std::size_t>(row));
+  } catch (...) {
+    return showDataError(ErrorBoxText(std::current_exception()));
+  }
+  if (merged.errors.empty()) {
+    merged_ = merged.blocks;
+    rowStatus_->clear();
+    showMerged_(&merged_);
+  } else {
+    QStringList reasons;
+    for (const std::string& reason : merged.errors) reasons << QString::fromStdString(reason);
+    rowStatus_->setText(reasons.join(QLatin1Char('\n')));
+    showMerged_(nullptr);
+  }
+  showCounts();
+}
+
+bool TMailMergeDialog::runRows(const QString& label, const std::function<void(const TBlocks&)>& page) {
+  const std::size_t rows = data_->rowCount();
+  QProgressDialog progress(label, QString(), 0, AsCount(rows - data_->badRowCount()), this);
+  progress.setObjectName(QStringLiteral("MergeProgress"));
+  progress.setWindowTitle(windowTitle());
+  //: English: Cancel
+  auto* cancel = new QPushButton(tr("Отмена"), &progress);
+  cancel->setObjectName(QStringLiteral("cancelButton"));
+  progress.setCancelButton(cancel);
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  progress.setMinimumDuration(0);
+
+  std::size_t row = 0;
+  int done = 0;
+  bool cancelled = false;
+  bool busy = false;
+  std::exception_ptr failure;
+  QTimer slices;
+  slices.setInterval(0);
+  connect(&progress, &QProgressDialog::canceled, &slices, [&] {
+    cancelled = true;
+    slices.stop();
+  });
+  connect(&slices, &QTimer::timeout, &progress, [&] {
+    // Showing the progress lets events in, this timer's among them.
+    if (busy) return;
+    busy = true;
+    try {
+      QElapsedTimer slice;
+      slice.start();
+      while (!cancelled && row < rows && slice.elapsed() < SliceMs) {
+        ++row;
+        if (data_->isBad(row)) continue;
+        const TMailMerge::TResult merged = data_->row(row);
+        if (!merged.errors.empty()) continue;
+        page(merged.blocks);
+        ++done;
+      }
+      if (!cancelled) progress.setValue(done);
+      if (!cancelled && row >= rows) {
+        slices.stop();
+        progress.accept();
+      }
+    } catch (...) {
+      failure = std::current_exception();
+      slices.stop();
+      progress.reject();
+    }
+    busy = false;
+  });
+  slices.start();
+  tovrell::ExecModal(progress);
+  slices.stop();
+  if (failure) std::rethrow_exception(failure);
+  return !cancelled && row >= rows;
+}
+
+void TMailMergeDialog::printAll() {
+  TPrintSetupDialog& setup = PrintSetupDialogOf(window_);
+  if (!ConfirmPrintSetup(this, setup)) return;
+  TPrintJob job(setup.printer());
+  const QImage picture = doc_.PictureLoaded ? PictureAsImage(doc_.Picture) : QImage();
+  TDocument page;
+  //: English: Printing the envelopes…
+  const bool done = runRows(tr("Печать конвертов…"), [&](const TBlocks& blocks) {
+    page.Blocks = blocks;
+    job.addPage(RenderEnvelope(page, PrintSurfaceSize, MemoLinesFromText(blocks[BlockCount].Text), picture),
+                100, setup.placement());
+  });
+  // A job that is not finished prints nothing.
+  if (done) job.finish();
+}
+
+void TMailMergeDialog::exportPdf() {
+  if (!pdfDialog_.execute(this)) return;
+  const TExportPage exportPage = ExportPageOf(window_);
+  TEnvelopePdfFile pdf(exportPage.layout, exportPage.placement);
+  const QImage picture = doc_.PictureLoaded ? PictureAsImage(doc_.Picture) : QImage();
+  TDocument page;
+  //: English: Exporting the envelopes to PDF…
+  const bool done = runRows(tr("Экспорт конвертов в PDF…"), [&](const TBlocks& blocks) {
+    page.Blocks = blocks;
+    pdf.addPage(page, picture);
+  });
+  // Until here the pages are only in the PDF's temporary file, which goes
+  // with it: a cancelled export leaves nothing.
+  if (done) WriteFileAtomically(ToPath(pdfDialog_.fileName()), pdf.finish());
+}
+
+}  // namespace tovrell

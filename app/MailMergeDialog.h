@@ -1,0 +1,85 @@
+#pragma once
+// The mail merge of the window menu: a data file whose header row names the
+// columns, its rows stepped through with each merged envelope shown in the
+// window's preview (the document itself stays as it is), the rows that
+// cannot be merged listed with their reasons, and all the others printed as
+// one job or exported to one PDF. Long files are checked, printed and
+// exported a slice at a time, so the window and the progress stay live.
+
+#include "Document.h"
+
+#include <QDialog>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+
+namespace tovrell {
+
+class TFileDialogComponent;
+class TMergeData;
+
+class TMailMergeDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // Puts a merged row's blocks in the window's preview; null puts back the
+  // document's own.
+  using TShowMerged = std::function<void(const TBlocks*)>;
+
+  // `doc` is the window's document, which must outlive the dialog;
+  // `dataDialog` and `pdfDialog` pick the data file and the PDF.
+  TMailMergeDialog(const TDocument& doc, TFileDialogComponent& dataDialog, TFileDialogComponent& pdfDialog,
+                   TShowMerged showMerged, QWidget* window);
+  ~TMailMergeDialog() override;
+
+  // Reads the header of the data file `path` and starts checking its rows;
+  // a file that cannot be used is said in the dialog.
+  void openData(const QString& path);
+  // Shows data row `row` (from 1) merged in the preview.
+  void showRow(int row);
+  int currentRow() const { return row_; }
+  // All rows are checked.
+  bool dataChecked() const;
+
+ private:
+  void chooseData();
+  void checkSome();
+  void showCounts();
+  void showDataError(const QString& text);
+  void printAll();
+  void exportPdf();
+  // Runs `page` for every row that merges, in slices under a progress dialog
+  // that can be cancelled; true when every row was done.
+  bool runRows(const QString& label, const std::function<void(const TBlocks&)>& page);
+
+  const TDocument& doc_;
+  TFileDialogComponent& dataDialog_;
+  TFileDialogComponent& pdfDialog_;
+  TShowMerged showMerged_;
+  QWidget* window_;
+  std::unique_ptr<TMergeData> data_;
+  TBlocks merged_;
+  int row_ = 0;
+
+  QLineEdit* dataEdit_ = nullptr;
+  QLabel* dataStatus_ = nullptr;
+  QListWidget* columns_ = nullptr;
+  QLabel* counts_ = nullptr;
+  QSpinBox* rowBox_ = nullptr;
+  QPushButton* previous_ = nullptr;
+  QPushButton* next_ = nullptr;
+  QLabel* rowStatus_ = nullptr;
+  QListWidget* faults_ = nullptr;
+  QPushButton* print_ = nullptr;
+  QPushButton* export_ = nullptr;
+  QTimer* checker_ = nullptr;
+};
+
+}  // namespace tovrell

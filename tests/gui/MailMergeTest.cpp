@@ -1,0 +1,275 @@
+// The window menu's PDF export and mail merge, driven in the window as a
+// user drives them: the merge dialog steps through the rows with the merged
+// envelope in the preview, lists the rows that cannot be merged, and exports
+// the others to one PDF, or nothing when the export is cancelled.
+
+#include "WindowFixture.h"
+
+#include "Cp1251Text.h"
+#include "DocumentCodec.h"
+#include "DocumentFile.h"
+#include "Envelope.h"
+#include "MailMergeDialog.h"
+#include "PdfTools.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+
+using namespace tovrell;
+using test_support::ControlOf;
+using test_support::PdfPageImage;
+using test_support::PdfPages;
+using test_support::PdfPageText;
+
+namespace {
+
+class MailMergeTest : public WindowTest {
+ protected:
+  QTemporaryDir dir;
+
+  QString path(const QString& name) const { return dir.filePath(name); }
+
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    QFile file(path(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  }
+
+  // Fields in two single-line blocks and in the memo, and a fixed line.
+  void typeTemplate() {
+    SetText(block(1), "{Name}");
+    SetText(block(2), tovrell::ToCp1251(QStringLiteral("г. {City}")));
+    SetText(block(3), "Fixed line");
+    SetText(block(10), "Dear {Name},\r\n{Street}");
+  }
+
+  // The window's document with row `values` put in by hand: what the
+  // preview must show for that row.
+  TDocument mergedByHand(const QString& name, const QString& city, const QString& street) const {
+    TDocument doc;
+    doc.Blocks = form->Document.Blocks;
+    SetText(doc.Blocks[1], tovrell::ToCp1251(name));
+    SetText(doc.Blocks[2], tovrell::ToCp1251(QStringLiteral("г. ") + city));
+    SetText(doc.Blocks[10], tovrell::ToCp1251(QStringLiteral("Dear %1,\r\n%2").arg(name, street)));
+    return doc;
+  }
+
+  // The blocks as a file stores them, to compare every byte.
+  static THeadBytes Stored(const TBlocks& blocks) { return EncodeDocumentHead(blocks, TPicture{}); }
+
+  static QImage Rendered(const TDocument& doc) {
+    return RenderEnvelope(doc, PreviewSurfaceSize, MemoLinesFromText(doc.Blocks[10].Text))
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Runs the window menu's command `action` with `answer` working the
+  // dialog it opens (the dialog named `dialogName`).
+  void runCommand(const char* action, const QString& dialogName, test_support::DialogAnswers::Answer answer) {
+    dialogs.on(dialogName, std::move(answer));
+    const int shown = dialogs.shown(dialogName);
+    auto* command = form->bsBusinessSkinForm1->windowMenu()->findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_NE(command, nullptr) << action;
+    command->trigger();
+    EXPECT_EQ(dialogs.shown(dialogName), shown + 1);
+  }
+
+  // Opens `csv` in the merge dialog as typed into its data box, and waits
+  // until every row is checked.
+  static void OpenData(QDialog& dialog, const QString& csv) {
+    auto* edit = ControlOf<QLineEdit>(dialog, QStringLiteral("dataFileEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(csv);
+    QTest::keyClick(edit, Qt::Key_Return);
+    auto& merge = static_cast<TMailMergeDialog&>(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return merge.dataChecked(); }, 30000))
+        << ControlOf<QLabel>(dialog, QStringLiteral("dataStatus"))->text().toStdString();
+  }
+
+  static QStringList Items(QDialog& dialog, const char* list) {
+    QStringList items;
+    auto* widget = ControlOf<QListWidget>(dialog, QString::fromLatin1(list));
+    for (int i = 0; widget && i < widget->count(); ++i) items << widget->item(i)->text();
+    return items;
+  }
+
+  // Answers the PDF dialog with `name`, then the progress with `progress`.
+  void answerExport(const QString& name, test_support::DialogAnswers::Answer progress) {
+    dialogs.on(QStringLiteral("PdfDialog"),
+               [name](QDialog& dialog) { EXPECT_TRUE(test_support::EnterFileName(dialog, name)); });
+    dialogs.on(QStringLiteral("MergeProgress"), std::move(progress));
+  }
+
+  static void WaitToEnd(QDialog& progress) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !progress.isVisible(); }, 120000));
+  }
+
+  // The files the test left in its folder, but for `kept`.
+  QStringList FilesBut(const QStringList& kept) const {
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : kept) files.removeAll(name);
+    return files;
+  }
+};
+
+const QByteArray FourRows =
+    "\xEF\xBB\xBFName;City;Street\r\n"
+    "Иванов;Москва;ул. Ленина, 1\r\n"
+    "Petrov;Kazan;Main street\r\n"
+    "\"Two\nlines\";Omsk;Lenina\r\n"
+    "Wu;Tver;Side street\r\n";
+
+TEST_F(MailMergeTest, StepsThroughTheRowsWithEachMergedEnvelopeInThePreviewAndLeavesTheDocumentAsItWas) {
+  typeTemplate();
+  const THeadBytes before = Stored(form->Document.Blocks);
+  const QImage own = Rendered(form->Document);
+  const QString csv = writeFile(QStringLiteral("people.csv"), FourRows);
+
+  runCommand("MailMergeAction", QStringLiteral("MailMergeDialog"), [&](QDialog& dialog) {
+    OpenData(dialog, csv);
+    EXPECT_EQ(Items(dialog, "columnList"), (QStringList{"{Name}", "{City}", "{Street}"}));
+    EXPECT_TRUE(ControlOf<QLabel>(dialog, QStringLiteral("rowCount"))->text().contains(QLatin1String("4")));
+    // The row with a line break for the one-line block 1 is named with its reason.
+    const QStringList faults = Items(dialog, "faultList");
+    ASSERT_EQ(faults.size(), 1);
+    EXPECT_TRUE(faults[0].contains(QLatin1String("row 3"))) << faults[0].toStdString();
+    EXPECT_TRUE(faults[0].contains(QLatin1String("Name"))) << faults[0].toStdString();
+
+    auto* row = ControlOf<QSpinBox>(dialog, QStringLiteral("rowBox"));
+    auto* status = ControlOf<QLabel>(dialog, QStringLiteral("rowStatus"));
+    ASSERT_EQ(row->value(), 1);
+    EXPECT_TRUE(preview() == Rendered(mergedByHand("Иванов", "Москва", "ул. Ленина, 1")));
+    test_support::Click(dialog, QStringLiteral("nextRowButton"));
+    EXPECT_EQ(row->value(), 2);
+    EXPECT_TRUE(preview() == Rendered(mergedByHand("Petrov", "Kazan", "Main street")));
+    // A row that cannot be merged says why, and the preview shows the document.
+    test_support::Click(dialog, QStringLiteral("nextRowButton"));
+    EXPECT_TRUE(status->text().contains(QLatin1String("row 3"))) << status->text().toStdString();
+    EXPECT_TRUE(preview() == own);
+    row->setValue(4);
+    EXPECT_TRUE(status->text().isEmpty());
+    EXPECT_TRUE(preview() == Rendered(mergedByHand("Wu", "Tver", "Side street")));
+    // Back to the start reads the data again from its beginning.
+    row->setValue(1);
+    EXPECT_TRUE(preview() == Rendered(mergedByHand("Иванов", "Москва", "ул. Ленина, 1")));
+    EXPECT_FALSE(ControlOf<QPushButton>(dialog, QStringLiteral("previousRowButton"))->isEnabled());
+    EXPECT_TRUE(Stored(form->Document.Blocks) == before);
+    test_support::Click(dialog, QStringLiteral("closeButton"));
+  });
+  EXPECT_TRUE(preview() == own);
+  EXPECT_TRUE(Stored(form->Document.Blocks) == before);
+  EXPECT_FALSE(form->History.CanUndo());
+}
+
+TEST_F(MailMergeTest, DataThatCannotBeMergedIsSaidInTheDialogAndNothingCanBeOutput) {
+  typeTemplate();
+  struct Case {
+    const char* why;
+    QByteArray csv;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a field names no column", "Name;Town;Street\r\nAnn;X;Y\r\n", "City"},
+      {"no header row", "", "header"},
+      {"a quoted field that never ends", "Name;City;Street\r\nAnn;\"X;Y\r\n", "quote"},
+      {"every row fails", "Name;City;Street\r\n\"A\nB\";X;Y\r\n", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const QString csv = writeFile(QStringLiteral("bad%1.csv").arg(++n), c.csv);
+    dialogs.on(QStringLiteral("MailMergeDialog"), [&](QDialog& dialog) {
+      auto* edit = ControlOf<QLineEdit>(dialog, QStringLiteral("dataFileEdit"));
+      edit->setText(csv);
+      QTest::keyClick(edit, Qt::Key_Return);
+      auto& merge = static_cast<TMailMergeDialog&>(dialog);
+      auto* status = ControlOf<QLabel>(dialog, QStringLiteral("dataStatus"));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return merge.dataChecked() || !status->text().isEmpty(); }, 30000));
+      EXPECT_TRUE(status->text().contains(QLatin1String(c.said), Qt::CaseInsensitive))
+          << status->text().toStdString();
+      EXPECT_FALSE(ControlOf<QPushButton>(dialog, QStringLiteral("exportButton"))->isEnabled());
+      EXPECT_FALSE(ControlOf<QPushButton>(dialog, QStringLiteral("printButton"))->isEnabled());
+      dialog.reject();
+    });
+    form->bsBusinessSkinForm1->windowMenu()
+        ->findChild<QAction*>(QStringLiteral("MailMergeAction"))
+        ->trigger();
+  }
+  EXPECT_EQ(dialogs.shown(QStringLiteral("MailMergeDialog")), n);
+}
+
+TEST_F(MailMergeTest, ExportsEveryRowThatMergesToOnePdfAndACancelledExportLeavesNothing) {
+  typeTemplate();
+  const QString csv = writeFile(QStringLiteral("people.csv"), FourRows);
+  runCommand("MailMergeAction", QStringLiteral("MailMergeDialog"), [&](QDialog& dialog) {
+    OpenData(dialog, csv);
+    answerExport(path(QStringLiteral("letters")), WaitToEnd);
+    test_support::Click(dialog, QStringLiteral("exportButton"));
+    dialog.reject();
+  });
+  const QString pdf = path(QStringLiteral("letters.pdf"));
+  ASSERT_EQ(PdfPages(pdf), 3);
+  const QStringList names{"Иванов", "Petrov", "Wu"};
+  for (int page = 1; page <= 3; ++page) {
+    const QString text = PdfPageText(pdf, page);
+    EXPECT_TRUE(text.contains(names[page - 1])) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("Fixed line"))) << text.toStdString();
+  }
+
+  // Enough rows that the export is still running when Cancel is pressed.
+  QByteArray many = "Name;City;Street\r\n";
+  for (int i = 1; i <= 5000; ++i) many += QStringLiteral("Person %1;Town;Street %1\r\n").arg(i).toUtf8();
+  const QString manyCsv = writeFile(QStringLiteral("many.csv"), many);
+  bool cancelledEarly = false;
+  runCommand("MailMergeAction", QStringLiteral("MailMergeDialog"), [&](QDialog& dialog) {
+    OpenData(dialog, manyCsv);
+    answerExport(path(QStringLiteral("cancelled.pdf")), [&](QDialog& progress) {
+      cancelledEarly = static_cast<QProgressDialog&>(progress).value() < 5000;
+      test_support::PressCancel(progress);
+    });
+    test_support::Click(dialog, QStringLiteral("exportButton"));
+    // The dialog is still there to use after the cancel.
+    EXPECT_TRUE(ControlOf<QPushButton>(dialog, QStringLiteral("exportButton"))->isEnabled());
+    dialog.reject();
+  });
+  EXPECT_TRUE(cancelledEarly);
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("cancelled.pdf"))));
+  EXPECT_EQ(FilesBut({"people.csv", "letters.pdf", "many.csv"}), QStringList());
+}
+
+TEST_F(MailMergeTest, ExportPdfWritesTheEnvelopeWithItsTextsAsTheCommandLineDoes) {
+  typeTemplate();
+  const QString doc = path(QStringLiteral("envelope.tvl"));
+  form->WriteDocument(doc);
+  runCommand("ExportPdfAction", QStringLiteral("PdfDialog"), [&](QDialog& dialog) {
+    EXPECT_TRUE(test_support::EnterFileName(dialog, path(QStringLiteral("envelope"))));
+  });
+  const QString pdf = path(QStringLiteral("envelope.pdf"));
+  ASSERT_EQ(PdfPages(pdf), 1);
+  EXPECT_TRUE(PdfPageText(pdf, 1).contains(QLatin1String("{Name}")));
+  // Without a printer to take the paper from, the page is the command line's A4.
+  const QString cliPdf = path(QStringLiteral("cli.pdf"));
+  QProcess cli;
+  cli.start(QStringLiteral(TOVRELL_CLI), {QStringLiteral("render"), doc, cliPdf, QStringLiteral("--vector")});
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  EXPECT_TRUE(PdfPageImage(pdf, 1, path(QStringLiteral("window"))) ==
+              PdfPageImage(cliPdf, 1, path(QStringLiteral("cli"))));
+  // Same mode as any new file the program writes.
+  EXPECT_EQ(QFile::permissions(pdf), QFile::permissions(doc));
+}
+
+}  // namespace
