@@ -71,6 +71,21 @@ Please verify the correct file name was given.</source>
         <source>All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf</source>
         <translation>All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf</translation>
     </message>
+    <message>
+        <source>Экспорт в PDF</source>
+        <extracomment>English: Export PDF</extracomment>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>Данные для рассылки</source>
+        <extracomment>English: Mail merge data</extracomment>
+        <translation>Mail merge data</translation>
+    </message>
+    <message>
+        <source>Данные таблицы (CSV)|*.csv;*.tsv;*.txt</source>
+        <extracomment>English: Spreadsheet data (CSV)|*.csv;*.tsv;*.txt</extracomment>
+        <translation>Spreadsheet data (CSV)|*.csv;*.tsv;*.txt</translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TForm1</name>
@@ -188,6 +203,109 @@ Please verify the correct file name was given.</source>
         <source>Предварительный просмотр…</source>
         <extracomment>English: Print preview…</extracomment>
         <translation>Print preview…</translation>
+    </message>
+    <message>
+        <source>Экспорт в PDF…</source>
+        <extracomment>English: Export PDF…</extracomment>
+        <translation>Export PDF…</translation>
+    </message>
+    <message>
+        <source>Рассылка…</source>
+        <extracomment>English: Mail merge…</extracomment>
+        <translation>Mail merge…</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TMailMergeDialog</name>
+    <message>
+        <source>Рассылка</source>
+        <extracomment>English: Mail merge</extracomment>
+        <translation>Mail merge</translation>
+    </message>
+    <message>
+        <source>Данные:</source>
+        <extracomment>English: Data:</extracomment>
+        <translation>Data:</translation>
+    </message>
+    <message>
+        <source>Выбрать…</source>
+        <extracomment>English: Choose…</extracomment>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>Столбцы: скопируйте поле в текст блока</source>
+        <extracomment>English: Columns: copy a field into a block&apos;s text</extracomment>
+        <translation>Columns: copy a field into a block&apos;s text</translation>
+    </message>
+    <message>
+        <source>Копировать поле</source>
+        <extracomment>English: Copy field</extracomment>
+        <translation>Copy field</translation>
+    </message>
+    <message>
+        <source>Строка:</source>
+        <extracomment>English: Row:</extracomment>
+        <translation>Row:</translation>
+    </message>
+    <message>
+        <source>‹ Назад</source>
+        <extracomment>English: ‹ Previous</extracomment>
+        <translation>‹ Previous</translation>
+    </message>
+    <message>
+        <source>Вперёд ›</source>
+        <extracomment>English: Next ›</extracomment>
+        <translation>Next ›</translation>
+    </message>
+    <message>
+        <source>Строки, которые нельзя объединить (они будут пропущены):</source>
+        <extracomment>English: Rows that cannot be merged (they are left out):</extracomment>
+        <translation>Rows that cannot be merged (they are left out):</translation>
+    </message>
+    <message>
+        <source>Напечатать все…</source>
+        <extracomment>English: Print all…</extracomment>
+        <translation>Print all…</translation>
+    </message>
+    <message>
+        <source>Экспорт в PDF…</source>
+        <extracomment>English: Export PDF…</extracomment>
+        <translation>Export PDF…</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <extracomment>English: Close</extracomment>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Строк: %1</source>
+        <extracomment>English: Rows: %1</extracomment>
+        <translation>Rows: %1</translation>
+    </message>
+    <message>
+        <source>, проверка…</source>
+        <extracomment>English: , checking…</extracomment>
+        <translation>, checking…</translation>
+    </message>
+    <message>
+        <source>, нельзя объединить: %1</source>
+        <extracomment>English: , cannot be merged: %1</extracomment>
+        <translation>, cannot be merged: %1</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <extracomment>English: Cancel</extracomment>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Печать конвертов…</source>
+        <extracomment>English: Printing the envelopes…</extracomment>
+        <translation>Printing the envelopes…</translation>
+    </message>
+    <message>
+        <source>Экспорт конвертов в PDF…</source>
+        <extracomment>English: Exporting the envelopes to PDF…</extracomment>
+        <translation>Exporting the envelopes to PDF…</translation>
     </message>
 </context>
 <context>

@@ -1,13 +1,17 @@
 #include "FileDialogs.h"
 #include "Language.h"
+#include "MailMergeDialog.h"
 #include "SkinFontDialog.h"
 #include "Unit2.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +78,7 @@ struct ShownTexts {
   QStringList menu;
   QStringList blockThreeTips;  // Up, Right, Font of block 3
   QString editorName;          // of block 3
-  QStringList dialogTitles;    // open, save, picture, font
+  QStringList dialogTitles;    // open, save, picture, PDF, merge data, font
   QStringList everything;      // every text of the window, for a search
 
   static ShownTexts Of(TForm1& form) {
@@ -85,8 +89,8 @@ struct ShownTexts {
       if (!action->isSeparator()) shown.menu << action->text().section(QLatin1Char('\t'), 0, 0);
     for (int n : {14, 15, 18}) shown.blockThreeTips << form.SpeedButton(n)->toolTip();
     shown.editorName = form.FindEditor(3)->accessibleName();
-    for (TFileDialogComponent* dialog :
-         {form.bsSkinOpenDialog1, form.bsSkinSaveDialog1, form.bsSkinOpenPictureDialog1})
+    for (TFileDialogComponent* dialog : {form.bsSkinOpenDialog1, form.bsSkinSaveDialog1,
+                                         form.bsSkinOpenPictureDialog1, form.PdfDialog, form.MergeDataDialog})
       shown.dialogTitles << dialog->request().title;
     shown.dialogTitles << form.bsSkinFontDialog1->windowTitle();
     for (QWidget* widget : form.findChildren<QWidget*>()) {
@@ -111,12 +115,34 @@ TEST(EnglishDesktop, EverythingTheWindowShowsIsEnglish) {
   const ShownTexts shown = ShownTexts::Of(form);
   EXPECT_EQ(shown.captions, (QStringList{"Open", "Save", "Picture", "Print"}));
   EXPECT_EQ(shown.groups, (QStringList{"Heading", "Text"}));
-  EXPECT_EQ(shown.menu,
-            (QStringList{"Restore", "Minimise", "Roll up", "Page setup…", "Print preview…", "Close"}));
+  EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Page setup…", "Print preview…",
+                                     "Export PDF…", "Mail merge…", "Close"}));
   EXPECT_EQ(shown.blockThreeTips, (QStringList{"Move block 3 up", "Align block 3 right", "Font of block 3"}));
   EXPECT_EQ(shown.editorName, QStringLiteral("Block 3"));
-  EXPECT_EQ(shown.dialogTitles, (QStringList{"Open file", "Save file", "Open picture", "Font"}));
+  EXPECT_EQ(shown.dialogTitles,
+            (QStringList{"Open file", "Save file", "Open picture", "Export PDF", "Mail merge data", "Font"}));
   for (const QString& text : shown.everything) EXPECT_FALSE(HasCyrillic(text)) << text.toStdString();
+
+  // The merge dialog, with data open, so its counts show too.
+  TMailMergeDialog merge(
+      form.Document, *form.MergeDataDialog, *form.PdfDialog, [](const TBlocks*) {}, &form);
+  QTemporaryDir dir;
+  const QString data = dir.filePath(QStringLiteral("data.csv"));
+  QFile file(data);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("Name\nAnn\n");
+  file.close();
+  merge.openData(data);
+  EXPECT_EQ(merge.windowTitle(), QStringLiteral("Mail merge"));
+  QStringList mergeTexts;
+  for (QWidget* widget : merge.findChildren<QWidget*>()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) mergeTexts << button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) mergeTexts << label->text();
+  }
+  EXPECT_TRUE(mergeTexts.contains(QStringLiteral("Export PDF…"))) << mergeTexts.join('|').toStdString();
+  EXPECT_TRUE(mergeTexts.contains(QStringLiteral("Rows: 0, checking…")))
+      << mergeTexts.join('|').toStdString();
+  for (const QString& text : mergeTexts) EXPECT_FALSE(HasCyrillic(text)) << text.toStdString();
 }
 
 // Run under LANG=ru_RU.UTF-8 and LANG=C.
@@ -127,11 +153,12 @@ TEST(TextsAsWritten, TheWindowShowsItsRussianAndItsEnglishDialogTitles) {
   EXPECT_EQ(shown.captions, (QStringList{"Открыть", "Сохранить", "Рисунок", "Печать"}));
   EXPECT_EQ(shown.groups, (QStringList{"Заголовок", "Текст"}));
   EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Параметры страницы…",
-                                     "Предварительный просмотр…", "Close"}));
+                                     "Предварительный просмотр…", "Экспорт в PDF…", "Рассылка…", "Close"}));
   EXPECT_EQ(shown.blockThreeTips,
             (QStringList{"Поднять блок 3", "Выровнять блок 3 по правому краю", "Шрифт блока 3"}));
   EXPECT_EQ(shown.editorName, QStringLiteral("Блок 3"));
-  EXPECT_EQ(shown.dialogTitles, (QStringList{"Open file", "Save file", "Open picture", "Font"}));
+  EXPECT_EQ(shown.dialogTitles, (QStringList{"Open file", "Save file", "Open picture", "Экспорт в PDF",
+                                             "Данные для рассылки", "Font"}));
 }
 
 }  // namespace
