@@ -7,7 +7,9 @@
 #include "DialogAnswers.h"
 #include "Envelope.h"
 #include "ErrorBox.h"
+#include "MailMergeDialog.h"
 #include "ModalDialog.h"
+#include "PdfTools.h"
 #include "PrintEnvelope.h"
 #include "PrintSettings.h"
 #include "PrintSetupDialog.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -260,6 +263,62 @@ TEST_F(PrintThroughSpooler, TheCommandLinesMergePrintsEveryRowInOneJob) {
   EXPECT_TRUE(QString::fromLatin1(info.readAllStandardOutput())
                   .contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
   ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, expected, EnvelopeOnPrintableArea(A4WithMargins));
+}
+
+// The window's mail merge prints every row as one job on the printer chosen
+// for it, each page as the print button prints that row's envelope, and its
+// export shows the same page as a PDF.
+TEST_F(PrintThroughSpooler, TheMergeDialogPrintsEveryRowInOneJobAndExportsThePrintersPage) {
+  QStringList errors;
+  dialogs.collectErrors(errors);
+  QTemporaryDir folder;
+  QFile data(folder.filePath(QStringLiteral("rows.csv")));
+  ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+  data.write("Name\nAnn\nBob\nCid\n");
+  data.close();
+  const QString exported = folder.filePath(QStringLiteral("rows.pdf"));
+  {
+    TForm1 form;
+    form.show();
+    form.Document.Blocks = MakeTestDocument().Blocks;
+    SetText(form.Document.Blocks[1], "{Name}");
+    TDocument firstRow;
+    firstRow.Blocks = form.Document.Blocks;
+    SetText(firstRow.Blocks[1], "Ann");
+    const QImage expected =
+        RenderEnvelope(firstRow, PrintSurfaceSize, MemoLinesFromText(firstRow.Blocks[BlockCount].Text));
+    const QStringList before = PdfsOf(second);
+    const int jobsBefore = CompletedJobCount();
+    dialogs.on(PrintSetup, [&](QDialog& dialog) {
+      Choose(dialog, second);
+      PressOk(dialog);
+    });
+    dialogs.on(QStringLiteral("MergeProgress"), [](QDialog& progress) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !progress.isVisible(); }, 120'000));
+    });
+    dialogs.on(QStringLiteral("PdfDialog"),
+               [&](QDialog& dialog) { EXPECT_TRUE(test_support::EnterFileName(dialog, exported)); });
+    dialogs.on(QStringLiteral("MailMergeDialog"), [&](QDialog& dialog) {
+      auto* edit = ControlOf<QLineEdit>(dialog, QStringLiteral("dataFileEdit"));
+      ASSERT_NE(edit, nullptr);
+      edit->setText(data.fileName());
+      QTest::keyClick(edit, Qt::Key_Return);
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return static_cast<TMailMergeDialog&>(dialog).dataChecked(); }, 30'000));
+      test_support::Click(dialog, QStringLiteral("printButton"));
+      test_support::Click(dialog, QStringLiteral("exportButton"));
+      dialog.accept();
+    });
+    form.ShowMailMerge();
+    const QStringList pdfs = WaitForNewPdfs(second, before);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(CompletedJobCount(), jobsBefore + 1);
+    EXPECT_EQ(test_support::PdfPages(pdfs.first()), 3);
+    ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, expected, EnvelopeOnPrintableArea(A4WithMargins));
+    ASSERT_EQ(test_support::PdfPages(exported), 3);
+    ExpectImageOnPage(RasterizePdf(exported, Dpi), Dpi, expected, EnvelopeOnPrintableArea(A4WithMargins));
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PrintThroughSpooler, TheCommandLineRefusesAnUnknownPrinter) {
