@@ -3,6 +3,7 @@
 
 #include "XSession.h"
 
+#include <QFile>
 #include <QImage>
 #include <QStringList>
 #include <QProcess>
@@ -75,8 +76,9 @@ class WindowE2eTest : public ::testing::Test {
   QRect frame_;
   int caption_ = 0;
 
- private:
   QTemporaryDir dir_;
+
+ private:
   int shots_ = 0;
 };
 
@@ -149,6 +151,65 @@ TEST_F(WindowE2eTest, TypeAlignRightHoldDownAndCloseWithAltF4) {
   Xdotool({"key", "alt+F4"});
   ASSERT_TRUE(program_.waitForFinished(10000));
   EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program_.exitCode(), 0);
+}
+
+// The mail merge from the window menu, by keyboard as far as it goes: the
+// data file typed into the dialog, the rows stepped in its row box, each
+// row's envelope in the window's preview, and the document's own back once
+// the dialog is closed, with nothing changed that would need saving.
+TEST_F(WindowE2eTest, MailMergeShowsEachRowInThePreviewAndLeavesTheDocumentAsItWas) {
+  const QString data = dir_.filePath(QStringLiteral("people.csv"));
+  QFile file(data);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("Name\nAl\nBartholomew Longname-Smith\n");
+  file.close();
+  Xdotool({"windowmove", "--sync", window_, "0", "0"});
+  frame_.moveTopLeft(QPoint(0, 0));
+  Settle();
+
+  // A field typed into block 1; the merge must leave it as it is.
+  Click(76, 93);
+  Xdotool({"type", "--delay", "20", "{Name}"});
+  Settle();
+  const Ink own = InkInRows(Preview(Screenshot()), 130, 175);
+  ASSERT_NE(own.top, -1) << "the field did not show in the preview";
+
+  // Alt+Space opens the window menu; from its end, Close, one up is the merge.
+  Xdotool({"key", "alt+space"});
+  Settle();
+  Xdotool({"key", "Up", "Up", "Return"});
+  const QString dialog = WaitForWindow(QStringLiteral("(Рассылка|Mail merge)"));
+  ASSERT_FALSE(dialog.isEmpty()) << "the merge dialog did not show";
+  // Beside the window, so the preview stays in sight.
+  Xdotool({"windowmove", "--sync", dialog, "950", "0"});
+  Settle();
+  Xdotool({"type", "--delay", "15", data});
+  Xdotool({"key", "Return"});
+  Settle(1000);
+  const Ink first = InkInRows(Preview(Screenshot()), 130, 175);
+  ASSERT_NE(first.top, -1);
+  EXPECT_LT(first.right - first.left, own.right - own.left) << "row 1 (Al) is not in the preview";
+
+  // Past Choose, the column list and Copy field to the row box, and one row on.
+  Xdotool({"key", "Tab", "Tab", "Tab", "Tab", "Up"});
+  Settle(500);
+  const Ink second = InkInRows(Preview(Screenshot()), 130, 175);
+  EXPECT_GT(second.right - second.left, own.right - own.left) << "row 2 is not in the preview";
+
+  Xdotool({"key", "Escape"});
+  Settle();
+  EXPECT_FALSE(WindowShown(QStringLiteral("(Рассылка|Mail merge)")));
+  const Ink back = InkInRows(Preview(Screenshot()), 130, 175);
+  EXPECT_EQ(back.left, own.left);
+  EXPECT_EQ(back.right, own.right);
+
+  // Undoing the typing leaves nothing to save: Alt+F4 ends the program at once.
+  // (Without a window manager, nothing gives the window the focus back.)
+  Xdotool({"windowfocus", "--sync", window_});
+  Xdotool({"key", "ctrl+z"});
+  Xdotool({"key", "alt+F4"});
+  ASSERT_TRUE(program_.waitForFinished(10000));
   EXPECT_EQ(program_.exitCode(), 0);
 }
 
