@@ -63,6 +63,14 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, TFileDialogComponent& d
   setWindowTitle(tr("Рассылка"));
   setModal(true);
 
+  // Enter belongs to the data box, which opens the file typed into it.
+  const auto makeButton = [this](const QString& text, const char* name) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+  };
+
   //: English: Data:
   auto* dataLabel = new QLabel(tr("Данные:"), this);
   dataEdit_ = new QLineEdit(this);
@@ -70,9 +78,7 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, TFileDialogComponent& d
   dataEdit_->setMinimumWidth(360);
   dataLabel->setBuddy(dataEdit_);
   //: English: Choose…
-  auto* choose = new QPushButton(tr("Выбрать…"), this);
-  choose->setObjectName(QStringLiteral("chooseDataButton"));
-  choose->setAutoDefault(false);
+  auto* choose = makeButton(tr("Выбрать…"), "chooseDataButton");
   dataStatus_ = new QLabel(this);
   dataStatus_->setObjectName(QStringLiteral("dataStatus"));
   dataStatus_->setWordWrap(true);
@@ -82,9 +88,7 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, TFileDialogComponent& d
   columns_ = new QListWidget(this);
   columns_->setObjectName(QStringLiteral("columnList"));
   //: English: Copy field
-  auto* copy = new QPushButton(tr("Копировать поле"), this);
-  copy->setObjectName(QStringLiteral("copyFieldButton"));
-  copy->setAutoDefault(false);
+  auto* copy = makeButton(tr("Копировать поле"), "copyFieldButton");
   counts_ = new QLabel(this);
   counts_->setObjectName(QStringLiteral("rowCount"));
 
@@ -95,13 +99,9 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, TFileDialogComponent& d
   rowBox_->setRange(0, 0);
   rowLabel->setBuddy(rowBox_);
   //: English: ‹ Previous
-  previous_ = new QPushButton(tr("‹ Назад"), this);
-  previous_->setObjectName(QStringLiteral("previousRowButton"));
-  previous_->setAutoDefault(false);
+  previous_ = makeButton(tr("‹ Назад"), "previousRowButton");
   //: English: Next ›
-  next_ = new QPushButton(tr("Вперёд ›"), this);
-  next_->setObjectName(QStringLiteral("nextRowButton"));
-  next_->setAutoDefault(false);
+  next_ = makeButton(tr("Вперёд ›"), "nextRowButton");
   rowStatus_ = new QLabel(this);
   rowStatus_->setObjectName(QStringLiteral("rowStatus"));
   rowStatus_->setWordWrap(true);
@@ -112,17 +112,11 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, TFileDialogComponent& d
   faults_->setObjectName(QStringLiteral("faultList"));
 
   //: English: Print all…
-  print_ = new QPushButton(tr("Напечатать все…"), this);
-  print_->setObjectName(QStringLiteral("printButton"));
-  print_->setAutoDefault(false);
+  print_ = makeButton(tr("Напечатать все…"), "printButton");
   //: English: Export PDF…
-  export_ = new QPushButton(tr("Экспорт в PDF…"), this);
-  export_->setObjectName(QStringLiteral("exportButton"));
-  export_->setAutoDefault(false);
+  export_ = makeButton(tr("Экспорт в PDF…"), "exportButton");
   //: English: Close
-  auto* close = new QPushButton(tr("Закрыть"), this);
-  close->setObjectName(QStringLiteral("closeButton"));
-  close->setAutoDefault(false);
+  auto* close = makeButton(tr("Закрыть"), "closeButton");
 
   auto* dataRow = new QHBoxLayout;
   dataRow->addWidget(dataLabel);
