@@ -82,6 +82,9 @@ void TForm1::OpenInBackground(const std::filesystem::path& path) {
           form->DropBackgroundOpen();
           form->Guarded([form, &outcome] {
             if (outcome->error) std::rethrow_exception(outcome->error);
+            // What was typed while the bytes were on their way is work of the
+            // user's: it goes only as it would for any other open.
+            if (!form->MayCloseDocument()) return;
             form->ShowDocument(std::move(*outcome->contents));
           });
         },

@@ -207,13 +207,35 @@ TEST_F(StartupTest, APipeThatSendsNothingYetDoesNotHoldUpTheWindow) {
   EXPECT_EQ(form->Document.Blocks[2].Text.view(), "meanwhile");
   EXPECT_EQ(form->FindEditor(1)->text(), QString());
 
-  // Once the bytes come, they are the document, as an open makes it.
+  // Once the bytes come, they are the document, as an open makes it: over
+  // the typing only once the user lets it go.
+  dialogs.on(QStringLiteral("SaveChangesBox"),
+             [](QDialog& box) { test_support::Click(box, QStringLiteral("discardButton")); });
   sendDocument(pipe, "later");
   EXPECT_TRUE(Eventually([&] { return form->FindEditor(1)->text() == QStringLiteral("later"); }));
+  EXPECT_EQ(dialogs.shown(QStringLiteral("SaveChangesBox")), 1);
   EXPECT_EQ(form->Document.Blocks[1].Top, 400);
   EXPECT_EQ(form->Document.Blocks[2].Text.Length, 0);
   EXPECT_TRUE(form->Document.PictureLoaded);
   EXPECT_FALSE(form->Document.Loading);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(StartupTest, TypingDoneWhileThePipeIsSilentIsKeptWhenTheSaveQuestionIsCancelled) {
+  QString path;
+  const int pipe = makeSilentPipe(QStringLiteral("typed.tvl"), path);
+  ASSERT_GE(pipe, 0);
+  start({QCoreApplication::applicationFilePath(), path});
+  form->FindEditor(2)->setFocus();
+  QTest::keyClicks(form->FindEditor(2), QStringLiteral("meanwhile"));
+
+  dialogs.on(QStringLiteral("SaveChangesBox"), [](QDialog& box) { test_support::PressCancel(box); });
+  sendDocument(pipe, "late");
+  EXPECT_TRUE(Eventually([&] { return dialogs.shown(QStringLiteral("SaveChangesBox")) == 1; }));
+  QTest::qWait(200);
+  EXPECT_EQ(form->Document.Blocks[2].Text.view(), "meanwhile");
+  EXPECT_EQ(form->FindEditor(1)->text(), QString());
+  EXPECT_TRUE(form->History.Modified());
   EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
