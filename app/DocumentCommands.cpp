@@ -56,7 +56,8 @@ struct TBackgroundOpen {
 void TForm1::OpenSave(const QString& fileName) {
   DropBackgroundOpen();  // the document opened last is the one shown
   // The whole file is read and checked first: a bad file changes nothing.
-  ShowDocument(ReadDocumentFile(tovrell::ToPath(fileName)));
+  const std::filesystem::path path = tovrell::ToPath(fileName);
+  ShowDocument(ReadDocumentFile(path), path);
 }
 
 void TForm1::OpenInBackground(const std::filesystem::path& path) {
@@ -77,15 +78,15 @@ void TForm1::OpenInBackground(const std::filesystem::path& path) {
     if (!open->form) return;
     QMetaObject::invokeMethod(
         open->form,
-        [form = open->form, open, outcome] {
+        [form = open->form, open, outcome, path] {
           if (form->backgroundOpen_ != open) return;
           form->DropBackgroundOpen();
-          form->Guarded([form, &outcome] {
+          form->Guarded([form, &outcome, &path] {
             if (outcome->error) std::rethrow_exception(outcome->error);
             // What was typed while the bytes were on their way is work of the
             // user's: it goes only as it would for any other open.
             if (!form->MayCloseDocument()) return;
-            form->ShowDocument(std::move(*outcome->contents));
+            form->ShowDocument(std::move(*outcome->contents), path);
           });
         },
         Qt::QueuedConnection);
@@ -99,7 +100,7 @@ void TForm1::DropBackgroundOpen() {
   open->form = nullptr;
 }
 
-void TForm1::ShowDocument(TDocumentContents contents) {
+void TForm1::ShowDocument(TDocumentContents contents, std::filesystem::path path) {
   const TLoadingScope loading(Document.Loading);
   Document.Blocks = contents.Blocks;
   for (int k = 1; k <= BlockCount; ++k) {
@@ -108,6 +109,7 @@ void TForm1::ShowDocument(TDocumentContents contents) {
   }
   Document.Picture = std::move(contents.Picture);
   History.Clear();
+  DocumentPath = std::move(path);
   RepaintPreview();
   Document.PictureLoaded = true;
 }
@@ -125,8 +127,10 @@ void TForm1::ShowBlockText(int block) {
 
 void TForm1::WriteDocument(const QString& fileName) {
   // The picture is held at 24 bits already, so it is written as it stands.
-  WriteDocumentFile(tovrell::ToPath(fileName), Document.Blocks, Document.Picture);
+  std::filesystem::path path = tovrell::ToPath(fileName);
+  WriteDocumentFile(path, Document.Blocks, Document.Picture);
   History.MarkSaved();
+  DocumentPath = std::move(path);
 }
 
 bool TForm1::SaveThroughDialog() {

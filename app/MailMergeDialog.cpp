@@ -7,9 +7,8 @@
 #include "PrintSetupDialog.h"
 
 #include "Envelope.h"
-#include "EnvelopePdf.h"
 #include "ExceptionText.h"
-#include "FileWriter.h"
+#include "PageJob.h"
 #include "MergeData.h"
 #include "OsPath.h"
 #include "Printing.h"
@@ -50,10 +49,11 @@ QString FieldOf(const std::string& column) {
 
 }  // namespace
 
-TMailMergeDialog::TMailMergeDialog(const TDocument& doc, TFileDialogComponent& dataDialog,
+TMailMergeDialog::TMailMergeDialog(const TDocument& doc, QString title, TFileDialogComponent& dataDialog,
                                    TFileDialogComponent& pdfDialog, TShowMerged showMerged, QWidget* window)
     : QDialog(window),
       doc_(doc),
+      title_(std::move(title)),
       dataDialog_(dataDialog),
       pdfDialog_(pdfDialog),
       showMerged_(std::move(showMerged)),
@@ -337,33 +337,30 @@ bool TMailMergeDialog::runRows(const QString& label, const std::function<void(co
 void TMailMergeDialog::printAll() {
   TPrintSetupDialog& setup = PrintSetupDialogOf(window_);
   if (!ConfirmPrintSetup(this, setup)) return;
-  TPrintJob job(setup.printer());
-  const QImage picture = doc_.PictureLoaded ? PictureAsImage(doc_.Picture) : QImage();
-  TDocument page;
-  //: English: Printing the envelopes…
-  const bool done = runRows(tr("Печать конвертов…"), [&](const TBlocks& blocks) {
-    page.Blocks = blocks;
-    job.addPage(RenderEnvelope(page, PrintSurfaceSize, MemoLinesFromText(blocks[BlockCount].Text), picture),
-                100, setup.placement());
-  });
+  const std::unique_ptr<TPageJob> job = StartPrintJob(setup.printer(), setup.placement(), title_);
   // A job that is not finished prints nothing.
-  if (done) job.finish();
+  //: English: Printing the envelopes…
+  if (mergeInto(*job, tr("Печать конвертов…"), setup.quality())) job->finish();
 }
 
 void TMailMergeDialog::exportPdf() {
   if (!pdfDialog_.execute(this)) return;
-  const TExportPage exportPage = ExportPageOf(window_);
-  TEnvelopePdfFile pdf(exportPage.layout, exportPage.placement);
+  const QString file = pdfDialog_.fileName();
+  TPageJob job(std::make_unique<TFileDestination>(ToPath(file), file.toStdString()),
+               ExportPageOf(window_, title_));
+  // Until it is finished the job holds the pages itself: a cancelled export
+  // leaves nothing.
+  //: English: Exporting the envelopes to PDF…
+  if (mergeInto(job, tr("Экспорт конвертов в PDF…"), TPrintQuality::Sharp)) job.finish();
+}
+
+bool TMailMergeDialog::mergeInto(TPageJob& job, const QString& label, TPrintQuality quality) {
   const QImage picture = doc_.PictureLoaded ? PictureAsImage(doc_.Picture) : QImage();
   TDocument page;
-  //: English: Exporting the envelopes to PDF…
-  const bool done = runRows(tr("Экспорт конвертов в PDF…"), [&](const TBlocks& blocks) {
+  return runRows(label, [&](const TBlocks& blocks) {
     page.Blocks = blocks;
-    pdf.addPage(page, picture);
+    job.addEnvelope(page, MemoLinesFromText(blocks[BlockCount].Text), picture, quality);
   });
-  // Until here the pages are only in the PDF's temporary file, which goes
-  // with it: a cancelled export leaves nothing.
-  if (done) WriteFileAtomically(ToPath(pdfDialog_.fileName()), pdf.finish());
 }
 
 }  // namespace tovrell

@@ -7,8 +7,10 @@
 // exported a slice at a time, so the window and the progress stay live.
 
 #include "Document.h"
+#include "PageJob.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <cstddef>
 #include <functional>
@@ -33,10 +35,11 @@ class TMailMergeDialog : public QDialog {
   // document's own.
   using TShowMerged = std::function<void(const TBlocks*)>;
 
-  // `doc` is the window's document, which must outlive the dialog;
-  // `dataDialog` and `pdfDialog` pick the data file and the PDF.
-  TMailMergeDialog(const TDocument& doc, TFileDialogComponent& dataDialog, TFileDialogComponent& pdfDialog,
-                   TShowMerged showMerged, QWidget* window);
+  // `doc` is the window's document, which must outlive the dialog, and
+  // `title` its name for the PDFs; `dataDialog` and `pdfDialog` pick the
+  // data file and the PDF.
+  TMailMergeDialog(const TDocument& doc, QString title, TFileDialogComponent& dataDialog,
+                   TFileDialogComponent& pdfDialog, TShowMerged showMerged, QWidget* window);
   ~TMailMergeDialog() override;
 
   // Reads the header of the data file `path` and starts checking its rows;
@@ -58,8 +61,11 @@ class TMailMergeDialog : public QDialog {
   // Runs `page` for every row that merges, in slices under a progress dialog
   // that can be cancelled; true when every row was done.
   bool runRows(const QString& label, const std::function<void(const TBlocks&)>& page);
+  // Every row that merges as a page of `job`, through runRows.
+  bool mergeInto(TPageJob& job, const QString& label, TPrintQuality quality);
 
   const TDocument& doc_;
+  QString title_;
   TFileDialogComponent& dataDialog_;
   TFileDialogComponent& pdfDialog_;
   TShowMerged showMerged_;

@@ -60,6 +60,18 @@ TPageSetupDialog::TPageSetupDialog(TPrintSetupDialog& setup, QWidget* parent)
   //: English: Down:
   offsetLayout->addRow(tr("Вниз:"), down_);
 
+  //: English: Print quality
+  auto* quality = new QGroupBox(tr("Качество печати"), this);
+  //: English: Exact pixels
+  exactPixels_ = new QRadioButton(tr("Как на экране"), quality);
+  exactPixels_->setObjectName(QStringLiteral("exactPixels"));
+  //: English: Sharp
+  sharp_ = new QRadioButton(tr("Чётко"), quality);
+  sharp_->setObjectName(QStringLiteral("sharp"));
+  auto* qualityLayout = new QVBoxLayout(quality);
+  qualityLayout->addWidget(exactPixels_);
+  qualityLayout->addWidget(sharp_);
+
   //: English: Test page
   auto* testPage = new QPushButton(tr("Пробная страница"), this);
   testPage->setObjectName(QStringLiteral("testPageButton"));
@@ -79,6 +91,7 @@ TPageSetupDialog::TPageSetupDialog(TPrintSetupDialog& setup, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(scale);
   layout->addWidget(offset);
+  layout->addWidget(quality);
   layout->addLayout(buttons);
 
   connect(testPage, &QPushButton::clicked, this, &TPageSetupDialog::PrintTestPage);
@@ -91,13 +104,19 @@ TPagePlacement TPageSetupDialog::shownPlacement() const {
           QPointF(right_->value(), down_->value())};
 }
 
+TPrintQuality TPageSetupDialog::shownQuality() const {
+  return sharp_->isChecked() ? TPrintQuality::Sharp : TPrintQuality::ExactPixels;
+}
+
 bool TPageSetupDialog::Execute() {
   const TPagePlacement& current = setup_.placement();
   (current.Scale == TPrintScale::Actual ? actual_ : fit_)->setChecked(true);
   right_->setValue(current.OffsetMm.x());
   down_->setValue(current.OffsetMm.y());
+  (setup_.quality() == TPrintQuality::Sharp ? sharp_ : exactPixels_)->setChecked(true);
   if (tovrell::ExecModal(*this) != QDialog::Accepted) return false;
   setup_.setPlacement(shownPlacement());
+  setup_.setQuality(shownQuality());
   setup_.Remember();
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The page setup of the window menu: the envelope fitted to the page or at
-// its actual size, an offset right and down in millimetres, and a test page
-// that prints a calibration mark as the envelope would be placed.
+// its actual size, an offset right and down in millimetres, the print
+// quality, and a test page that prints a calibration mark as the envelope
+// would be placed.
 
 #include "Printing.h"
 
@@ -20,12 +21,13 @@ class TPageSetupDialog : public QDialog {
   // Edits the placement kept by `setup`, whose printer prints the test page.
   TPageSetupDialog(TPrintSetupDialog& setup, QWidget* parent);
 
-  // Shows the dialog on the current placement; when confirmed, the placement
-  // shown becomes current and is remembered. True when confirmed.
+  // Shows the dialog on the current placement and quality; when confirmed,
+  // those shown become current and are remembered. True when confirmed.
   bool Execute();
 
   // The placement the controls show.
   TPagePlacement shownPlacement() const;
+  TPrintQuality shownQuality() const;
 
  private:
   void PrintTestPage();
@@ -35,6 +37,8 @@ class TPageSetupDialog : public QDialog {
   QRadioButton* actual_ = nullptr;
   QDoubleSpinBox* right_ = nullptr;
   QDoubleSpinBox* down_ = nullptr;
+  QRadioButton* exactPixels_ = nullptr;
+  QRadioButton* sharp_ = nullptr;
 };
 
 }  // namespace tovrell

@@ -7,6 +7,7 @@
 #include "PrintSetupDialog.h"
 #include "Printing.h"
 
+#include <QCoreApplication>
 #include <QMarginsF>
 #include <QMessageBox>
 #include <QPageSize>
@@ -37,26 +38,36 @@ bool PrintersReady(QWidget* parent) {
 }  // namespace
 
 void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& memoLines,
-                   TPrintSetupDialog& dialog) {
+                   TPrintSetupDialog& dialog, const QString& title) {
   // Complete before any dialog shows, so nothing the user does meanwhile
-  // changes what is printed.
+  // changes what is printed: the print image, and the blocks a sharp print
+  // draws (the picture cannot change while the dialog is modal).
   const QImage image = RenderEnvelope(doc, PrintSurfaceSize, memoLines);
+  TDocument page;
+  page.Blocks = doc.Blocks;
+  const QImage picture = doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage();
   if (!ConfirmPrintSetup(parent, dialog)) return;
-  PrintBitmap(dialog.printer(), image, 100, dialog.placement());
+  if (dialog.quality() == TPrintQuality::ExactPixels) {
+    PrintBitmap(dialog.printer(), image, 100, dialog.placement());
+    return;
+  }
+  const std::unique_ptr<TPageJob> job = StartPrintJob(dialog.printer(), dialog.placement(), title);
+  job->addEnvelope(page, memoLines, picture, TPrintQuality::Sharp);
+  job->finish();
 }
 
 bool ConfirmPrintSetup(QWidget* parent, TPrintSetupDialog& dialog) {
   return PrintersReady(parent) && dialog.Execute();
 }
 
-TExportPage ExportPageOf(QWidget* window) {
+TPageSetup ExportPageOf(QWidget* window, const QString& title) {
   TPrintSetupDialog& setup = PrintSetupDialogOf(window);
-  TExportPage page{QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
-                   setup.placement()};
+  TPageSetup page{QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
+                  PdfDotsPerInch, setup.placement(), title};
   if (!HasPrinters()) return page;
   try {
     setup.UsePrinter();
-    page.layout = setup.printer().pageLayout();
+    page.Layout = setup.printer().pageLayout();
   } catch (const EPrinter&) {
     // No default printer to take the paper from: the export needs none.
   }
@@ -69,16 +80,22 @@ void ShowPageSetup(QWidget* window) {
 }
 
 void ShowPrintPreview(QWidget* window, const TDocument& doc, const QStringList& memoLines) {
-  const QImage image = RenderEnvelope(doc, PrintSurfaceSize, memoLines);
   if (!PrintersReady(window)) return;
   TPrintSetupDialog& setup = PrintSetupDialogOf(window);
   setup.UsePrinter();
   const QPageLayout layout = setup.printer().pageLayout();
-  const QImage page =
-      PageImage(layout, TPrintPreviewDialog::PreviewResolution, image, 100, setup.placement());
+  TPageJob sheet(TPageJob::TSheet{},
+                 TPageSetup{layout, TPrintPreviewDialog::PreviewResolution, setup.placement(), {}});
+  sheet.addEnvelope(doc, memoLines, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage(), setup.quality());
+  sheet.finish();
+  const QString quality = setup.quality() == TPrintQuality::Sharp
+                              //: English: Sharp
+                              ? QCoreApplication::translate("TPageSetupDialog", "Чётко")
+                              //: English: Exact pixels
+                              : QCoreApplication::translate("TPageSetupDialog", "Как на экране");
   const QString description =
-      QStringLiteral("%1, %2").arg(setup.printer().printerName(), layout.pageSize().name());
-  TPrintPreviewDialog dialog(page, description, window);
+      QStringLiteral("%1, %2, %3").arg(setup.printer().printerName(), layout.pageSize().name(), quality);
+  TPrintPreviewDialog dialog(sheet.sheet(), description, window);
   tovrell::ExecModal(dialog);
 }
 
@@ -89,8 +106,8 @@ TPrintSetupDialog& PrintSetupDialogOf(QWidget* window) {
   return *dialog;
 }
 
-void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& memoLines) {
-  PrintEnvelope(window, doc, memoLines, PrintSetupDialogOf(window));
+void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& memoLines, const QString& title) {
+  PrintEnvelope(window, doc, memoLines, PrintSetupDialogOf(window), title);
 }
 
 }  // namespace tovrell

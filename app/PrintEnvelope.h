@@ -4,9 +4,9 @@
 // setup and the print preview of the window menu.
 
 #include "Document.h"
+#include "PageJob.h"
 #include "PrintedPage.h"
 
-#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
@@ -15,17 +15,21 @@ class QWidget;
 namespace tovrell {
 class TPrintSetupDialog;
 
-// Draws the print image, then shows `dialog` and prints the image at 100 %
-// on the printer confirmed there, placed as the page setup says. With no printer installed it shows the
-// message NoPrintersText instead, in a plain box named "MessageBox", and
-// prints nothing. Throws EPrinter (no default printer, a printer that cannot
-// be used) for the window's guard.
+// Draws the envelope for the print, then shows `dialog` and prints it on the
+// printer confirmed there, in the quality and placement the page setup
+// says: the print image at 100 %, or the envelope drawn sharp at the
+// printer's resolution. What is printed is taken before the dialog shows.
+// With no printer installed it shows the message NoPrintersText instead, in
+// a plain box named "MessageBox", and prints nothing. Throws EPrinter (no
+// default printer, a printer that cannot be used) for the window's guard.
+// `title`: the document's name, the PDF's title.
 void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& memoLines,
-                   TPrintSetupDialog& dialog);
+                   TPrintSetupDialog& dialog, const QString& title = {});
 
 // The same with the window's own print-setup dialog, bsSkinSmallPrintDialog1,
 // made a child of `window` on first use.
-void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& memoLines);
+void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& memoLines,
+                   const QString& title = {});
 
 // Before anything is printed: false, after saying so, when no printer is
 // installed, or when `dialog` is cancelled; true once it is confirmed.
@@ -34,12 +38,8 @@ bool ConfirmPrintSetup(QWidget* parent, TPrintSetupDialog& dialog);
 
 // The page a PDF export makes: the current printer's paper and margins with
 // the page setup's placement, so the PDF shows the page a print would make;
-// A4 without margins where no printer can be asked.
-struct TExportPage {
-  QPageLayout layout;
-  TPagePlacement placement;
-};
-TExportPage ExportPageOf(QWidget* window);
+// A4 without margins where no printer can be asked. Titled `title`.
+TPageSetup ExportPageOf(QWidget* window, const QString& title);
 
 // The window's print-setup dialog (created on first use).
 TPrintSetupDialog& PrintSetupDialogOf(QWidget* window);
@@ -48,9 +48,9 @@ TPrintSetupDialog& PrintSetupDialogOf(QWidget* window);
 void ShowPageSetup(QWidget* window);
 
 // The page the print command would make now on the window's current printer,
-// in the dialog "PrintPreviewDialog"; without printers, the same message or
-// error as the print command. Throws EPrinter for a placement the page does
-// not take.
+// in the page setup's quality, in the dialog "PrintPreviewDialog"; without
+// printers, the same message or error as the print command. Throws EPrinter
+// for a placement the page does not take.
 void ShowPrintPreview(QWidget* window, const TDocument& doc, const QStringList& memoLines);
 
 }  // namespace tovrell

@@ -40,6 +40,8 @@ TStoredPrintSetup LoadPrintSetup() {
     setup.Placement.Scale = TPrintScale::Actual;
   setup.Placement.OffsetMm = QPointF(OffsetFrom(settings, QStringLiteral("offsetRightMm")),
                                      OffsetFrom(settings, QStringLiteral("offsetDownMm")));
+  if (settings.value(QStringLiteral("quality")).toString() == QLatin1String("sharp"))
+    setup.Quality = TPrintQuality::Sharp;
   return setup;
 }
 
@@ -60,6 +62,8 @@ void StorePrintSetup(const TStoredPrintSetup& setup) {
                                                  : QStringLiteral("fit"));
   settings.setValue(QStringLiteral("offsetRightMm"), setup.Placement.OffsetMm.x());
   settings.setValue(QStringLiteral("offsetDownMm"), setup.Placement.OffsetMm.y());
+  settings.setValue(QStringLiteral("quality"), setup.Quality == TPrintQuality::Sharp ? QStringLiteral("sharp")
+                                                                                     : QStringLiteral("exact"));
 }
 
 void ForgetPrintSetup() { UserSettings().remove(Group); }

@@ -17,10 +17,12 @@ struct TStoredPrintSetup {
   // printer's own, whatever it is set up with when the print is made.
   std::optional<QPageLayout> Page;
   TPagePlacement Placement;
+  TPrintQuality Quality = TPrintQuality::ExactPixels;
 };
 
 // What was stored last, or the defaults (the default printer with its own
-// paper, fitted to the page, no offset) where nothing or nonsense was.
+// paper, fitted to the page, no offset, the print image's exact pixels)
+// where nothing or nonsense was.
 TStoredPrintSetup LoadPrintSetup();
 void StorePrintSetup(const TStoredPrintSetup& setup);
 void ForgetPrintSetup();

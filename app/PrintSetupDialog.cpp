@@ -50,7 +50,9 @@ TPrintSetupDialog::TPrintSetupDialog(QWidget* parent)
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-  placement_ = LoadPrintSetup().Placement;
+  const TStoredPrintSetup stored = LoadPrintSetup();
+  placement_ = stored.Placement;
+  quality_ = stored.Quality;
 }
 
 TPrintSetupDialog::~TPrintSetupDialog() = default;
@@ -88,6 +90,7 @@ void TPrintSetupDialog::Remember() const {
     if (paperChosen_) setup.Page = printer_->pageLayout();
   }
   setup.Placement = placement_;
+  setup.Quality = quality_;
   StorePrintSetup(setup);
 }
 

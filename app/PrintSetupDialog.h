@@ -3,7 +3,8 @@
 // window: the list of printers, the chosen printer's properties, OK and
 // Cancel. It owns the current printer, which lives as long as the window and
 // keeps the choice made here from one print command to the next, and the
-// envelope's placement on the page; both are remembered between runs.
+// envelope's placement on the page and print quality; all are remembered
+// between runs.
 
 #include "Printing.h"
 
@@ -36,9 +37,12 @@ class TPrintSetupDialog : public QDialog {
   // The envelope's placement on the page, as the page setup leaves it.
   const TPagePlacement& placement() const { return placement_; }
   void setPlacement(const TPagePlacement& placement) { placement_ = placement; }
+  // How the envelope reaches the paper, as the page setup leaves it.
+  TPrintQuality quality() const { return quality_; }
+  void setQuality(TPrintQuality quality) { quality_ = quality; }
 
-  // Keeps the printer, the paper and orientation chosen in its properties and
-  // the placement for the next run.
+  // Keeps the printer, the paper and orientation chosen in its properties,
+  // the placement and the quality for the next run.
   void Remember() const;
 
   // Shows the dialog; true when it was confirmed. A printer chosen in the list
@@ -69,6 +73,7 @@ class TPrintSetupDialog : public QDialog {
   // The paper was chosen in the properties rather than the printer's own.
   bool paperChosen_ = false;
   TPagePlacement placement_;
+  TPrintQuality quality_ = TPrintQuality::ExactPixels;
   QListWidget* list_ = nullptr;
   QPushButton* properties_ = nullptr;
   QPushButton* ok_ = nullptr;

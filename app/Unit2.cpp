@@ -12,9 +12,8 @@
 #include "BlockText.h"
 #include "Cp1251Text.h"
 #include "Envelope.h"
-#include "EnvelopePdf.h"
-#include "FileWriter.h"
 #include "OsPath.h"
+#include "PageJob.h"
 
 #include <QAction>
 #include <QApplication>
@@ -518,7 +517,7 @@ void TForm1::bsSkinSpeedButton64Click(QObject*) {
   // Made on first use: building a printer asks the spooler, which a start
   // should not wait for.
   if (!bsSkinSmallPrintDialog1) bsSkinSmallPrintDialog1 = &PrintSetupDialogOf(this);
-  PrintEnvelope(this, Document, MemoLines(), *bsSkinSmallPrintDialog1);
+  PrintEnvelope(this, Document, MemoLines(), *bsSkinSmallPrintDialog1, DocumentTitle(DocumentPath));
 }
 
 void TForm1::ShowPageSetup() {
@@ -533,17 +532,16 @@ void TForm1::ShowPrintPreview() {
 
 void TForm1::ExportPdf() {
   if (!PdfDialog->execute(this)) return;
-  const TExportPage page = ExportPageOf(this);
-  TEnvelopePdfFile pdf(page.layout, page.placement);
-  pdf.addPage(Document, Document.PictureLoaded ? PictureAsImage(Document.Picture) : QImage());
-  WriteFileAtomically(ToPath(PdfDialog->fileName()), pdf.finish());
+  WriteEnvelopePdf(Document, MemoLines(), ExportPageOf(this, DocumentTitle(DocumentPath)), TPrintQuality::Sharp,
+                   ToPath(PdfDialog->fileName()), PdfDialog->fileName().toStdString());
 }
 
 void TForm1::ShowMailMerge() {
   // Stepping through the rows shows them in the preview, so the editors
   // cannot change the blocks meanwhile: the dialog is modal.
   TMailMergeDialog dialog(
-      Document, *MergeDataDialog, *PdfDialog, [this](const TBlocks* blocks) { ShowMerged(blocks); }, this);
+      Document, DocumentTitle(DocumentPath), *MergeDataDialog, *PdfDialog,
+      [this](const TBlocks* blocks) { ShowMerged(blocks); }, this);
   ExecModal(dialog);
 }
 

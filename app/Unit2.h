@@ -46,6 +46,9 @@ class TForm1 : public QWidget {
   // FormShow opens the document named by its first argument, without waiting
   // for its bytes.
   std::vector<std::filesystem::path> ProgramArguments;
+  // The file the document was last opened from or saved to; empty for a
+  // document never stored. Its name titles the PDFs made of the document.
+  std::filesystem::path DocumentPath;
 
   // Block 10's lines as the preview and the print draw them, from its stored bytes.
   QStringList MemoLines() const;
@@ -133,7 +136,7 @@ class TForm1 : public QWidget {
   void CreateShortcuts();
   void ConnectButton(TSkinSpeedButton* button, void (TForm1::*handler)(QObject*));
   void PaintGuarded(QPainter& canvas);
-  void ShowDocument(TDocumentContents contents);
+  void ShowDocument(TDocumentContents contents, std::filesystem::path path);
   // Gives block `block`'s editor the block's text; Loading must be set.
   void ShowBlockText(int block);
   void ShowUndone(std::optional<int> touched);

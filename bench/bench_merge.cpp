@@ -1,22 +1,28 @@
-// Mail merge to PDF, rows per second: the data read, the fields filled and
-// each envelope drawn as a vector page, beside the floor of drawing the same
-// already merged envelopes into the PDF painter (no data, no substitution).
-// With the 6000 x 4000 picture on every envelope, the picture is encoded
-// once, so the rate stays near the text-only one.
+// Mail merge to PDF, rows per second: the data read, the fields filled, each
+// envelope drawn sharp as a page of the page job and the finished PDF
+// written to its file, beside the floor: the simplest program drawing the
+// same pages straight into a QPdfWriter with plain Qt calls (the outline's
+// sixteen lines, the picture, the already merged texts) and no copy. With
+// the 6000 x 4000 picture on every envelope, the picture is compressed once
+// (without loss, as the floor stores it too), so the rate stays near the
+// text-only one. Peak memory against the number of rows is a whole-process
+// figure: bench/process.py.
 
 #include "CsvReader.h"
 #include "Envelope.h"
-#include "EnvelopePdf.h"
+#include "PageJob.h"
 #include "LiveFont.h"
 #include "MailMerge.h"
 #include "Printing.h"
 
-#include <QBuffer>
+#include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
@@ -73,65 +79,107 @@ void Report(benchmark::State& state) {
       static_cast<double>(Rows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// What the merge command does per row, into a PDF in memory.
+// What the merge command does per row, to a PDF file.
 void Merge(benchmark::State& state, bool picture) {
   TDocument page = Template(picture);
   const TBlocks blocks = page.Blocks;
   const QImage image = PictureAsImage(page.Picture);
+  const QTemporaryDir folder;
+  const std::string out = folder.filePath(QStringLiteral("merged.pdf")).toStdString();
   for (auto _ : state) {
-    // To a file, as the merge command writes.
-    QTemporaryFile file;
-    file.open();
-    TEnvelopePdf pdf(file, A4(), Resolution);
+    TPageJob job(std::make_unique<TFileDestination>(out, out), {A4(), Resolution, {}, {}});
     TCsvReader csv(CsvSourceOf(Data()), {});
     std::vector<std::string> fields;
     csv.next(fields);
     const TMailMerge merge(blocks, fields);
     for (std::size_t row = 1; csv.next(fields); ++row) {
       page.Blocks = merge.fill(row, fields).blocks;
-      pdf.addPage(page, image);
+      job.addEnvelope(page, MemoLinesFromText(page.Blocks[10].Text), image, TPrintQuality::Sharp);
     }
-    pdf.finish();
-    file.flush();
-    benchmark::DoNotOptimize(file.size());
+    job.finish();
   }
   Report(state);
 }
 
-// The floor: the same envelopes, merged beforehand, drawn one per page
-// straight into the PDF painter.
+// One merged envelope as the floor draws it: its texts already Unicode,
+// each with its font and place.
+struct FloorText {
+  QFont font;
+  QColor colour;
+  QPointF at;  // the baseline's start
+  QString text;
+};
+
+// The outline as plain lines: the face solid, the flaps dotted.
+void FloorOutline(QPainter& painter) {
+  const QPointF path[] = {{96, 0},    {56, 100},  {0, 120},   {0, 595},   {56, 615}, {56, 1099},
+                          {540, 1099}, {540, 615}, {56, 615},  {56, 100},  {540, 100}, {540, 615},
+                          {596, 595}, {596, 120}, {540, 100}, {500, 0},   {96, 0}};
+  QPen dotted(Qt::black, 1.0, Qt::CustomDashLine, Qt::FlatCap);
+  dotted.setDashPattern({3, 3});
+  const QPen solid(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap);
+  for (std::size_t i = 0; i + 1 < std::size(path); ++i) {
+    painter.setPen(i >= 7 && i < 11 ? solid : dotted);
+    painter.drawLine(path[i], path[i + 1]);
+  }
+}
+
+// The floor: the same envelopes, merged beforehand and laid out as plain
+// texts, drawn one per page straight into a QPdfWriter on a file.
 void Floor(benchmark::State& state, bool picture) {
   TDocument page = Template(picture);
-  std::vector<TBlocks> merged;
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(16);
+  const QFontMetrics metrics(font);
+  std::vector<std::vector<FloorText>> merged;
   {
     TCsvReader csv(CsvSourceOf(Data()), {});
     std::vector<std::string> fields;
     csv.next(fields);
     const TMailMerge merge(page.Blocks, fields);
-    for (std::size_t row = 1; csv.next(fields); ++row) merged.push_back(merge.fill(row, fields).blocks);
+    for (std::size_t row = 1; csv.next(fields); ++row) {
+      const TBlocks blocks = merge.fill(row, fields).blocks;
+      std::vector<FloorText> texts;
+      for (int k = 1; k <= 10; ++k) {
+        const QStringList lines = MemoLinesFromText(blocks[k].Text);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+          if (!lines[i].isEmpty())
+            texts.push_back({font, Qt::black,
+                             QPointF((598 - metrics.horizontalAdvance(lines[i])) / 2,
+                                     blocks[k].Top + i * metrics.height() + metrics.ascent()),
+                             lines[i]});
+      }
+      merged.push_back(std::move(texts));
+    }
   }
   const QImage image = PictureAsImage(page.Picture);
+  const QTemporaryDir folder;
   for (auto _ : state) {
-    QTemporaryFile file;
-    file.open();
+    QFile file(folder.filePath(QStringLiteral("floor.pdf")));
+    file.open(QIODevice::WriteOnly);
     QPdfWriter writer(&file);
     writer.setResolution(Resolution);
     writer.setPageLayout(A4());
     QPainter painter(&writer);
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     const QSize fitted = FitToPage(PrintSurfaceSize, QSize(writer.width(), writer.height()), 100);
-    TFont font;
     for (std::size_t i = 0; i < merged.size(); ++i) {
       if (i > 0) writer.newPage();
-      page.Blocks = merged[i];
       painter.save();
       painter.scale(static_cast<qreal>(fitted.width()) / PrintSurfaceSize.width(),
                     static_cast<qreal>(fitted.height()) / PrintSurfaceSize.height());
-      DrawEnvelope(painter, PrintSurfaceSize.width(), MemoLinesFromText(page.Blocks[10].Text), page, font,
-                   image);
+      painter.fillRect(QRect(QPoint(0, 0), PrintSurfaceSize), Qt::white);
+      FloorOutline(painter);
+      if (picture) painter.drawImage(PictureArea, image);
+      for (const FloorText& text : merged[i]) {
+        painter.setFont(text.font);
+        painter.setPen(text.colour);
+        painter.drawText(text.at, text.text);
+      }
       painter.restore();
     }
     painter.end();
-    file.flush();
+    file.close();
     benchmark::DoNotOptimize(file.size());
   }
   Report(state);
@@ -156,14 +204,13 @@ int main(int argc, char** argv) {
   // then find ready.
   {
     TDocument warm = Template(false);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    TEnvelopePdf pdf(buffer, A4(), Resolution);
+    const QTemporaryDir folder;
+    const std::string out = folder.filePath(QStringLiteral("warm.pdf")).toStdString();
+    TPageJob job(std::make_unique<TFileDestination>(out, out), {A4(), Resolution, {}, {}});
     warm.Blocks[1].Text.assign("Person number 0123456789");
     warm.Blocks[2].Text.assign("Long Street Town Note for row second line Dear,");
-    pdf.addPage(warm, QImage());
-    pdf.finish();
+    job.addEnvelope(warm, {}, QImage(), TPrintQuality::Sharp);
+    job.finish();
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

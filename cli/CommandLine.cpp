@@ -63,9 +63,7 @@ constexpr std::string_view StandardStream = "-";
 
 }  // namespace
 
-std::runtime_error CannotWrite(const TFileArgument& path, const std::string& reason) {
-  return std::runtime_error("cannot write " + path + ": " + reason);
-}
+ECannotWrite CannotWrite(const TFileArgument& path, const std::string& reason) { return {path, reason}; }
 
 void WriteOutput(const TFileArgument& path, const QByteArray& bytes) {
   WriteOutput(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

@@ -5,6 +5,7 @@
 
 #include "Document.h"
 #include "DocumentCodec.h"
+#include "Errors.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -56,7 +57,7 @@ CommandArguments ParseArguments(const std::vector<std::string>& args, const QStr
                                 int optionalPositionals = 0);
 
 // The error of an output that could not be written: "cannot write PATH: reason".
-std::runtime_error CannotWrite(const TFileArgument& path, const std::string& reason);
+ECannotWrite CannotWrite(const TFileArgument& path, const std::string& reason);
 
 // Writes a command's output file through the program's one file writer: the
 // file is complete or as it was before. Throws CannotWrite's error.

@@ -123,8 +123,8 @@ const std::vector<Command>& Commands() {
        "DOC.tvl OUT.png [--surface preview|print] | DOC.tvl OUT.pdf [--page A4|Letter|...] "
        "[--scale fit|actual] [--offset X,Y] [--vector]",
        "draw the envelope to a PNG image, 597x1100 (preview, the default) or 598x1101 (print), "
-       "or to a PDF of the page a print produces (A4 unless --page names another size); --vector keeps "
-       "the texts as text",
+       "or to a PDF of the page a print produces (A4 unless --page names another size); --vector draws "
+       "it sharp: the outline as lines, the texts as text, the picture without loss",
        RenderCommand,
        {QStringLiteral("--surface"), QStringLiteral("--page"), QStringLiteral("--scale"),
         QStringLiteral("--offset")},
@@ -157,15 +157,18 @@ const std::vector<Command>& Commands() {
        {QStringLiteral("--page"), QStringLiteral("--tvl"), QStringLiteral("--rows"),
         QStringLiteral("--printer"), QStringLiteral("--encoding"), QStringLiteral("--separator")},
        2,
-       {QStringLiteral("--print"), QStringLiteral("--skip-bad"), QStringLiteral("--quiet")},
+       {QStringLiteral("--print"), QStringLiteral("--exact-pixels"), QStringLiteral("--skip-bad"),
+        QStringLiteral("--quiet")},
        1},
       {"print",
-       "DOC.tvl [--printer NAME] [--scale fit|actual] [--offset X,Y]",
+       "DOC.tvl [--printer NAME] [--scale fit|actual] [--offset X,Y] [--sharp]",
        "print the envelope on one page, on the default printer unless NAME is given; fitted to the page "
-       "unless --scale is actual (true size, centred); --offset moves it X mm right and Y mm down",
+       "unless --scale is actual (true size, centred); --offset moves it X mm right and Y mm down; "
+       "--sharp draws it at the printer's own resolution instead of sending its print image",
        PrintCommand,
        {QStringLiteral("--printer"), QStringLiteral("--scale"), QStringLiteral("--offset")},
-       1},
+       1,
+       {QStringLiteral("--sharp")}},
   };
   return commands;
 }

@@ -3,7 +3,7 @@
 #include "CsvReader.h"
 #include "DocumentFile.h"
 #include "Envelope.h"
-#include "EnvelopePdf.h"
+#include "PageJob.h"
 #include "Errors.h"
 #include "MailMerge.h"
 #include "OsFile.h"
@@ -23,11 +23,13 @@ namespace tovrell {
 
 const char* const MergeUsage =
     "DOC.tvl DATA.csv OUT.pdf|--print [--page SIZE] [--tvl 'DIR/envelope-{n}.tvl'] [--rows FIRST-LAST] "
-    "[--printer NAME] [--encoding utf-8|windows-1251] [--separator ,|;|tab] [--skip-bad] [--quiet]";
+    "[--printer NAME] [--exact-pixels] [--encoding utf-8|windows-1251] [--separator ,|;|tab] [--skip-bad] "
+    "[--quiet]";
 const char* const MergeSummary =
     "one envelope per row of DATA.csv (a header row names the columns), the document's {Column} fields "
-    "filled in ({{ and }} are braces): a PDF with a page per row (as a print places it, texts kept as "
-    "text), a document per row ({n} is the row's number), or one print job; rows are counted from 1 under "
+    "filled in ({{ and }} are braces): a PDF with a page per row (as a print places it, drawn sharp with "
+    "its texts kept as text), a document per row ({n} is the row's number), or one print job (sharp, "
+    "or with --exact-pixels each envelope's print image); rows are counted from 1 under "
     "the header; the whole merge is checked first, --skip-bad leaves out the rows that fail";
 
 namespace {
@@ -133,9 +135,14 @@ int MergeCommand(const CommandArguments& args) {
   if (!tvlPattern.empty() && tvlPattern.find("{n}") == std::string::npos)
     throw UsageError("--tvl needs {n} in its pattern, for the row's number");
   if (args.has(QStringLiteral("--printer")) && !print) throw UsageError("--printer goes with --print");
+  if (args.has(QStringLiteral("--exact-pixels")) && !print)
+    throw UsageError("--exact-pixels goes with --print; a PDF is always sharp");
+  const QString title = TitleOf(args.positionals[0]);
   // Opened before the data is read: where printing is left to a helper, the
   // helper runs this whole command from here.
-  std::unique_ptr<TEnvelopePrintJob> printJob = print ? OpenPrintJob("merge", args) : nullptr;
+  std::shared_ptr<TPageJob> job = print ? OpenPrintJob("merge", args, {}, title) : nullptr;
+  const TPrintQuality quality =
+      args.has(QStringLiteral("--exact-pixels")) ? TPrintQuality::ExactPixels : TPrintQuality::Sharp;
   const QPageSize page = PageSizeNamed(args.options.value(QStringLiteral("--page"), QStringLiteral("A4")));
   TRowRange range;
   try {
@@ -185,13 +192,11 @@ int MergeCommand(const CommandArguments& args) {
   pageDoc.PictureLoaded = true;
   const QImage picture = PictureAsImage(pageDoc.Picture);
 
-  std::unique_ptr<TEnvelopePdfFile> pdf;
-  try {
-    if (toPdf)
-      pdf =
-          std::make_unique<TEnvelopePdfFile>(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-  } catch (const EInOutError& e) {
-    throw CannotWrite(args.positionals[2], e.what());
+  if (toPdf) {
+    const TFileArgument& out = args.positionals[2];
+    job = std::make_shared<TPageJob>(
+        std::make_unique<TFileDestination>(out, out),
+        TPageSetup{QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), PdfDotsPerInch, {}, title});
   }
 
   TProgress progress(goodRows, args.has(QStringLiteral("--quiet")));
@@ -206,22 +211,12 @@ int MergeCommand(const CommandArguments& args) {
       return;
     }
     pageDoc.Blocks = result.blocks;
-    if (pdf) pdf->addPage(pageDoc, picture);
-    if (printJob) printJob->addPage(PrintImageOf(pageDoc));
+    if (job) job->addEnvelope(pageDoc, MemoLinesFromText(pageDoc.Blocks[BlockCount].Text), picture, quality);
     if (!tvlPattern.empty())
       WriteDocumentFile(DocumentPathFor(tvlPattern, row), pageDoc.Blocks, pageDoc.Picture);
     progress.done(++done);
   });
-  if (printJob) printJob->finish();
-  if (pdf) {
-    std::string_view bytes;
-    try {
-      bytes = pdf->finish();
-    } catch (const EInOutError& e) {
-      throw CannotWrite(args.positionals[2], e.what());
-    }
-    WriteOutput(args.positionals[2], bytes);
-  }
+  if (job) job->finish();
   return 0;
 }
 

@@ -2,7 +2,7 @@
 // Mail merge: one envelope per data row, the document's {Column} fields
 // filled from the row.
 //   merge DOC.tvl DATA.csv OUT.pdf [--page SIZE] [--tvl PATTERN] [--rows A-B]
-//   merge DOC.tvl DATA.csv --print [--printer NAME]
+//   merge DOC.tvl DATA.csv --print [--printer NAME] [--exact-pixels]
 // The whole merge is checked before any output is written; rows are read
 // twice from the data file (once to check, once to write) and never held, so
 // memory does not grow with their number.

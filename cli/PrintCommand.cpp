@@ -3,42 +3,37 @@
 
 #include "PrintCommands.h"
 
+#include "Envelope.h"
 #include "Printing.h"
 
 #include <QPrinter>
+
+#include <memory>
 
 namespace tovrell {
 
 int PrintCommand(const CommandArguments& args) {
   const TPagePlacement placement = PlacementOf(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
-  const QImage image = PrintImageOf(doc);
   QPrinter printer(QPrinter::HighResolution);
   SelectPrinter(printer, args.options.value(QStringLiteral("--printer")));
-  PrintBitmap(printer, image, 100, placement);
+  PrintEnvelopePage(printer, doc, MemoLinesFromText(doc.Blocks[BlockCount].Text),
+                    args.has(QStringLiteral("--sharp")) ? TPrintQuality::Sharp : TPrintQuality::ExactPixels,
+                    placement, TitleOf(args.positionals[0]));
   return 0;
 }
 
-namespace {
-
-class TPrinterJob final : public TEnvelopePrintJob {
- public:
-  explicit TPrinterJob(const CommandArguments& args) : printer_(QPrinter::HighResolution) {
-    SelectPrinter(printer_, args.options.value(QStringLiteral("--printer")));
-    job_ = std::make_unique<TPrintJob>(printer_);
-  }
-  void addPage(const QImage& printImage) override { job_->addPage(printImage, 100); }
-  void finish() override { job_->finish(); }
-
- private:
-  QPrinter printer_;
-  std::unique_ptr<TPrintJob> job_;
-};
-
-}  // namespace
-
-std::unique_ptr<TEnvelopePrintJob> OpenPrintJob(const char*, const CommandArguments& args) {
-  return std::make_unique<TPrinterJob>(args);
+std::shared_ptr<TPageJob> OpenPrintJob(const char*, const CommandArguments& args,
+                                       const TPagePlacement& placement, const QString& title) {
+  // The printer lives as long as its job, and goes after it.
+  struct TPrinterAndJob {
+    QPrinter printer{QPrinter::HighResolution};
+    std::unique_ptr<TPageJob> job;
+  };
+  auto both = std::make_shared<TPrinterAndJob>();
+  SelectPrinter(both->printer, args.options.value(QStringLiteral("--printer")));
+  both->job = StartPrintJob(both->printer, placement, title);
+  return std::shared_ptr<TPageJob>(both, both->job.get());
 }
 
 }  // namespace tovrell

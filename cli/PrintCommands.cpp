@@ -1,10 +1,9 @@
 #include "PrintCommands.h"
 
 #include "Envelope.h"
-#include "EnvelopePdf.h"
+#include "PageJob.h"
 #include "PrintedPage.h"
 
-#include <QBuffer>
 #include <QMarginsF>
 #include <QPageLayout>
 
@@ -48,24 +47,20 @@ QPageSize PageSizeNamed(const QString& name) {
   throw UsageError("unknown page size " + name.toStdString() + " (A4, Letter, Legal, A5, ...)");
 }
 
+QString TitleOf(const TFileArgument& path) { return path == "-" ? QString() : DocumentTitle(path); }
+
 int RenderPdfCommand(const CommandArguments& args) {
   if (args.options.contains(QStringLiteral("--surface")))
     throw UsageError("--surface applies to PNG images; a PDF shows the printed page");
   const QPageSize page = PageSizeNamed(args.options.value(QStringLiteral("--page"), QStringLiteral("A4")));
   const TPagePlacement placement = PlacementOf(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
-  const QPageLayout layout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-  if (args.has(QStringLiteral("--vector"))) {
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    TEnvelopePdf writer(buffer, layout, PdfDotsPerInch, placement);
-    writer.addPage(doc, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage());
-    writer.finish();
-    WriteOutput(args.positionals[1], pdf);
-    return 0;
-  }
-  WriteOutput(args.positionals[1], PagePdf(layout, PdfDotsPerInch, PrintImageOf(doc), 100, placement));
+  const TPageSetup setup{QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), PdfDotsPerInch,
+                         placement, TitleOf(args.positionals[0])};
+  const TFileArgument& out = args.positionals[1];
+  WriteEnvelopePdf(doc, MemoLinesFromText(doc.Blocks[BlockCount].Text), setup,
+                   args.has(QStringLiteral("--vector")) ? TPrintQuality::Sharp : TPrintQuality::ExactPixels,
+                   out, out);
   return 0;
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 // Printing from the command line, through the same print path as the window:
-//   print DOC.tvl [--printer NAME]   one page on a printer (the default one
-//                                    unless NAME is given)
+//   print DOC.tvl [--printer NAME] [--sharp]   one page on a printer (the
+//                                    default one unless NAME is given): the
+//                                    print image, or with --sharp the envelope
+//                                    drawn at the printer's resolution
 //   render DOC.tvl OUT.pdf [--page SIZE] [--vector]   the page such a print
 //                                    produces, on a page whose whole area is
-//                                    printable; --vector draws it with its
-//                                    texts as text instead of as one image
+//                                    printable; --vector draws it sharp, as
+//                                    lines and text, instead of as one image
 // Both take --scale fit|actual and --offset X,Y (millimetres right and down)
 // for the envelope's placement on the page, fitted and unmoved by default.
 
 #include "CommandLine.h"
-#include "EnvelopePdf.h"
+#include "PageJob.h"
 #include "PrintedPage.h"
 
 #include <QImage>
@@ -26,20 +28,16 @@ namespace tovrell {
 // does not load.
 int PrintCommand(const CommandArguments& args);
 
-// Envelopes sent to the printer --printer names (the default one without it)
-// as one job, a page each.
-class TEnvelopePrintJob {
- public:
-  virtual ~TEnvelopePrintJob() = default;
-  // The print image of one envelope, as PrintImageOf makes it.
-  virtual void addPage(const QImage& printImage) = 0;
-  virtual void finish() = 0;
-};
+// The page job of a print on the printer --printer names (the default one
+// without it), on its paper, with `placement`. Where the tool leaves printing
+// to its helper, this hands the whole command, as `args` holds it, to the
+// helper instead and does not return.
+std::shared_ptr<TPageJob> OpenPrintJob(const char* command, const CommandArguments& args,
+                                       const TPagePlacement& placement, const QString& title);
 
-// A print job for `command`. Where the tool leaves printing to its helper,
-// this hands the whole command, as `args` holds it, to the helper instead
-// and does not return.
-std::unique_ptr<TEnvelopePrintJob> OpenPrintJob(const char* command, const CommandArguments& args);
+// The PDF title of the document at `path`: its name without the extension,
+// empty for the standard input.
+QString TitleOf(const TFileArgument& path);
 
 // The envelope as a print draws it.
 QImage PrintImageOf(const TDocument& doc);

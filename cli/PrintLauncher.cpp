@@ -59,7 +59,8 @@ bool IsFlagOf(const char* command, const std::string& option) {
 
 int PrintCommand(const CommandArguments& args) { RunInHelper("print", args); }
 
-std::unique_ptr<TEnvelopePrintJob> OpenPrintJob(const char* command, const CommandArguments& args) {
+std::shared_ptr<TPageJob> OpenPrintJob(const char* command, const CommandArguments& args,
+                                       const TPagePlacement&, const QString&) {
   RunInHelper(command, args);
 }
 

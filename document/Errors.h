@@ -41,6 +41,14 @@ class EInOutError : public std::runtime_error {
   const int OsError;
 };
 
+// An output that could not be written, named as the user knows it:
+// "cannot write NAME: reason".
+class ECannotWrite : public std::runtime_error {
+ public:
+  ECannotWrite(const std::string& name, const std::string& reason)
+      : std::runtime_error("cannot write " + name + ": " + reason) {}
+};
+
 // Memory for what a file holds could not be had: "Out of memory".
 class EOutOfMemory : public std::runtime_error {
  public:

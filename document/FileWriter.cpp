@@ -30,6 +30,12 @@ namespace {
 
 using TParts = std::span<const std::span<const std::uint8_t>>;
 
+TPieces PiecesOf(TParts parts) {
+  return [parts](const std::function<void(std::span<const std::uint8_t>)>& piece) {
+    for (const auto& part : parts) piece(part);
+  };
+}
+
 // Temporary files are named "<target>.tovrell-<process>-<random>": the
 // target's name (shortened) says where a leftover came from, the process
 // whether the save that made it can still be running.
@@ -93,8 +99,14 @@ struct TTarget {
 #endif
 };
 
-void WriteParts(TOsFile& file, TParts parts) {
-  for (const auto& part : parts) file.write(part.data(), part.size());
+// Writes every piece; answers how many bytes that made.
+std::uint64_t WriteParts(TOsFile& file, const TPieces& parts) {
+  std::uint64_t length = 0;
+  parts([&](std::span<const std::uint8_t> part) {
+    file.write(part.data(), part.size());
+    length += part.size();
+  });
+  return length;
 }
 
 #ifdef _WIN32
@@ -144,7 +156,7 @@ TTarget ExamineTarget(const fs::path& path) {
 
 // There is no former file to keep: the new one is written where the link
 // points, and removed again if that fails.
-void WriteThroughDanglingLink(const TTarget& target, TParts parts) {
+void WriteThroughDanglingLink(const TTarget& target, const TPieces& parts) {
   std::optional<TOsFile> file = TOsFile::CreateNew(target.Path, false);
   if (!file) throw EInOutError(TIoError::AccessDenied, ERROR_FILE_EXISTS);
   try {
@@ -331,13 +343,11 @@ class TTemporaryFile {
 // Writes over the target where it stands. The old contents are cut off only
 // once the new ones are on the medium, so a failure leaves at worst a mix of
 // new and old bytes, never a file emptied in advance.
-void WriteInPlace(const TTarget& target, TParts parts) {
+void WriteInPlace(const TTarget& target, const TPieces& parts) {
   TOsFile file = TOsFile::OpenForWriting(target.Path);
-  WriteParts(file, parts);
+  const std::uint64_t length = WriteParts(file, parts);
   file.flush(target.Device);
   if (!target.Device) {
-    std::uint64_t length = 0;
-    for (const auto& part : parts) length += part.size();
     file.truncate(length);
     file.flush(false);
   }
@@ -353,7 +363,9 @@ bool FolderRefused(const EInOutError& error, const TTarget& target) {
 
 }  // namespace
 
-void WriteFileAtomically(const fs::path& path, TParts parts) {
+void WriteFileAtomically(const fs::path& path, TParts parts) { WriteFileAtomically(path, PiecesOf(parts)); }
+
+void WriteFileAtomically(const fs::path& path, const TPieces& parts) {
   const TTarget target = ExamineTarget(path);
   if (target.Device) return WriteInPlace(target, parts);
 #ifdef _WIN32
@@ -387,7 +399,9 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
   WriteFileAtomically(path, parts);
 }
 
-void WriteOpenFile(TOsFile& file, TParts parts) {
+void WriteOpenFile(TOsFile& file, TParts parts) { WriteOpenFile(file, PiecesOf(parts)); }
+
+void WriteOpenFile(TOsFile& file, const TPieces& parts) {
   WriteParts(file, parts);
   // A pipe or a terminal cannot be synced; a file behind a redirection can.
   file.flush(true);

@@ -14,20 +14,28 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string_view>
 
 namespace tovrell {
 
+// Contents too large to hold in memory at once (a long PDF, say), produced
+// piece by piece: each call hands every piece, in order, to its argument.
+// It may be called more than once and must then produce the same bytes.
+using TPieces = std::function<void(const std::function<void(std::span<const std::uint8_t>)>& piece)>;
+
 // Writes the concatenation of `parts`.
 void WriteFileAtomically(const std::filesystem::path& path,
                          std::span<const std::span<const std::uint8_t>> parts);
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+void WriteFileAtomically(const std::filesystem::path& path, const TPieces& pieces);
 
 class TOsFile;
 // Writes to a file that is already open (standard output, say) where it
 // stands, and flushes it as far as it can be.
 void WriteOpenFile(TOsFile& file, std::span<const std::span<const std::uint8_t>> parts);
 void WriteOpenFile(TOsFile& file, std::string_view bytes);
+void WriteOpenFile(TOsFile& file, const TPieces& pieces);
 
 }  // namespace tovrell

@@ -3,6 +3,9 @@
 #include "Errors.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #ifdef _WIN32
@@ -80,6 +83,21 @@ std::optional<TOsFile> TOsFile::CreateNew(const fs::path& path, bool) {
   FailWithOsError(static_cast<int>(error), path);
 }
 
+TOsFile TOsFile::CreateTemporary(const fs::path& folder) {
+  static std::atomic<unsigned> counter{0};
+  for (unsigned attempt = 0;; ++attempt) {
+    const fs::path path = folder / ("tovrell-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                    std::to_string(GetTickCount64()) + "-" + std::to_string(++counter) + ".tmp");
+    TOsFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr),
+                 folder);
+    if (file.isOpen()) return file;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
+      FailWithOsError(static_cast<int>(error), folder);
+  }
+}
+
 bool TOsFile::isOpen() const { return handle_ != Closed; }
 
 TOsFile::~TOsFile() {
@@ -127,6 +145,10 @@ void TOsFile::flush(bool deviceMayRefuse) {
   const DWORD error = GetLastError();
   if (deviceMayRefuse && (error == ERROR_INVALID_FUNCTION || error == ERROR_INVALID_HANDLE)) return;
   FailWithOsError(static_cast<int>(error), path_);
+}
+
+void TOsFile::rewind() {
+  if (!SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) FailWithLastOsError(path_);
 }
 
 void TOsFile::truncate(std::uint64_t length) {
@@ -256,6 +278,19 @@ std::optional<TOsFile> TOsFile::CreateNew(const fs::path& path, bool privateMode
   FailWithLastOsError(path);
 }
 
+TOsFile TOsFile::CreateTemporary(const fs::path& folder) {
+  // A file without a name where the file system offers them; else one that
+  // loses its name at once.
+  const int anonymous = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (anonymous >= 0) return TOsFile(anonymous, folder);
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) FailWithLastOsError(folder / ".");
+  std::string name = (folder / "tovrell-XXXXXX").native();
+  const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  if (named < 0) FailWithLastOsError(folder / ".");
+  ::unlink(name.c_str());
+  return TOsFile(named, folder);
+}
+
 bool TOsFile::isOpen() const { return handle_ >= 0; }
 
 TOsFile::~TOsFile() {
@@ -303,6 +338,10 @@ void TOsFile::flush(bool deviceMayRefuse) {
   if (::fsync(handle_) == 0) return;
   if (deviceMayRefuse && (errno == EINVAL || errno == EROFS || errno == ENOTSUP)) return;
   FailWithLastOsError(path_);
+}
+
+void TOsFile::rewind() {
+  if (::lseek(handle_, 0, SEEK_SET) != 0) FailWithLastOsError(path_);
 }
 
 void TOsFile::truncate(std::uint64_t length) {

@@ -43,6 +43,10 @@ class TOsFile {
   // Creates `path`, which must not exist yet; nullopt when it does. A private
   // file is readable by its owner only, otherwise the umask decides.
   static std::optional<TOsFile> CreateNew(const std::filesystem::path& path, bool privateMode);
+  // A private file in `folder` for reading and writing, which the system
+  // removes once it is closed (or the process ends): nothing is left behind
+  // by a run that is killed. `folder` names it in errors.
+  static TOsFile CreateTemporary(const std::filesystem::path& folder);
 
   bool isOpen() const;
   THandle handle() const { return handle_; }
@@ -55,6 +59,8 @@ class TOsFile {
   // Puts what was written on the medium. A device that cannot do so is
   // accepted when `deviceMayRefuse`.
   void flush(bool deviceMayRefuse);
+  // Reading and writing go on from the file's start.
+  void rewind();
   // Cuts the file to `length` bytes.
   void truncate(std::uint64_t length);
   void close();

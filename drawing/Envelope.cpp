@@ -160,24 +160,54 @@ bool PixelAligned(const QPainter& painter) {
   return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
 }
 
-// The outline's pixels on the white background, made once: a PDF stores an
-// image drawn again from the same QImage once, where the pixels as squares
-// would cost every page some ten kilobytes. Opaque, it is drawn (and viewers
-// scale it) the way the print image is.
-const QImage& OutlineImage() {
-  static const QImage image = [] {
-    QImage outline(PrintSurfaceSize, QImage::Format_RGB32);
-    outline.fill(Qt::white);
-    for (const QPoint& p : OutlinePixels())
-      if (outline.rect().contains(p)) outline.setPixel(p, qRgb(0, 0, 0));
-    return outline;
-  }();
-  return image;
+// A surface that keeps what is drawn as shapes rather than pixels.
+bool IsVectorSurface(const QPainter& painter) {
+  const QPaintEngine* engine = painter.paintEngine();
+  if (!engine) return false;
+  switch (engine->type()) {
+    case QPaintEngine::Pdf:
+    case QPaintEngine::Picture:
+    case QPaintEngine::SVG:
+    case QPaintEngine::Windows:
+    case QPaintEngine::MacPrinter:
+    case QPaintEngine::CoreGraphics: return true;
+    default: return false;
+  }
 }
 
-void DrawOutline(QPainter& painter) {
-  if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf) {
-    painter.drawImage(QPoint(0, 0), OutlineImage());
+// The outline as strokes: each pen line of the path a stroke one surface
+// pixel wide through the middle of the pixels the platform sets for it,
+// from half a pixel before its first pixel to half a pixel after its last
+// (the end point is not drawn). A dotted line keeps the pixel drawing's
+// pitch along its major axis and starts afresh, as each pen line does.
+void DrawOutlineLines(QPainter& painter) {
+  painter.save();
+  // On a raster surface that is scaled, smoothed edges show where the line
+  // falls between device pixels; unscaled, the strokes fill whole pixels.
+  painter.setRenderHint(QPainter::Antialiasing, !PixelAligned(painter));
+  painter.setBrush(Qt::NoBrush);
+  const QPointF middle(0.5, 0.5);
+  QPoint at = OutlineStart;
+  for (const OutlineStep& step : OutlinePath) {
+    const QPoint delta = step.to - at;
+    const int steps = std::max(std::abs(delta.x()), std::abs(delta.y()));
+    const QPointF pixel = QPointF(delta) / steps;  // one pixel along the major axis
+    QPen pen(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (step.stroke == Stroke::Dotted) {
+      // A dash pattern counts in pen widths along the line itself.
+      const qreal pitch = std::hypot(pixel.x(), pixel.y());
+      pen.setDashPattern({DotOn * pitch, (DotPeriod - DotOn) * pitch});
+    }
+    painter.setPen(pen);
+    painter.drawLine(QPointF(at) + middle - pixel / 2, QPointF(step.to) + middle - pixel / 2);
+    at = step.to;
+  }
+  painter.restore();
+}
+
+void DrawOutline(QPainter& painter, TOutlineStyle style) {
+  if (style == TOutlineStyle::Lines || (style == TOutlineStyle::ForSurface && IsVectorSurface(painter))) {
+    DrawOutlineLines(painter);
     return;
   }
   // Where surface pixels are device pixels, a one-pixel pen and plain fills
@@ -359,14 +389,14 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
 }
 
 void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
-                  TFont& surfaceFont, const QImage& picture) {
+                  TFont& surfaceFont, const QImage& picture, TOutlineStyle outline) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
   FillBackground(painter, !picture.isNull() && !picture.hasAlphaChannel());
 
-  DrawOutline(painter);
+  DrawOutline(painter, outline);
 
   if (!picture.isNull()) painter.drawImage(PictureArea, picture);
 

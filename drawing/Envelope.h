@@ -31,6 +31,14 @@ constexpr int MemoTopOffset = 10;
 // the left-aligned position.
 int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth);
 
+// How the outline is drawn. Pixels: the platform's one-pixel pen, pixel for
+// pixel (the screen and the print image), scaled with the surface as
+// squares. Lines: strokes one surface pixel wide through the middle of those
+// pixels, the dots at the same pitch, so they stay sharp at any resolution
+// (PDF pages, sharp prints). ForSurface: lines on a vector surface, pixels
+// on any other.
+enum class TOutlineStyle { ForSurface, Pixels, Lines };
+
 // Draws outline, picture (while doc.PictureLoaded) and blocks 1 to 10.
 // `surfaceFont` is the surface's live font: it carries over between blocks
 // (a record with an empty face name keeps the face drawn before it) and from
@@ -41,7 +49,7 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
 // none) instead of doc.Picture: a PDF holds an image drawn on many pages
 // from the same QImage only once.
 void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
-                  TFont& surfaceFont, const QImage& picture);
+                  TFont& surfaceFont, const QImage& picture, TOutlineStyle outline = TOutlineStyle::ForSurface);
 
 // The envelope drawn on an image of its own, `surface` large, with a fresh
 // surface font: what a print, a PDF export and the command line show.

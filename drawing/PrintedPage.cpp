@@ -2,10 +2,7 @@
 
 #include "MulDiv.h"
 
-#include <QBuffer>
-#include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPen>
 #include <QString>
 
@@ -45,19 +42,6 @@ void DrawPlaced(QPainter& painter, QSize printable, int resolution, const QImage
   // A printer cannot mark outside its printable area; the preview shows that.
   painter.setClipRect(QRect(QPoint(0, 0), printable));
   StretchDrawDIB(painter, rect, bitmap);
-}
-
-void DrawFittedPage(QPagedPaintDevice& device, int resolution, const QImage& bitmap, int percent,
-                    const TPagePlacement& placement) {
-  // Refused before a page is begun: nothing half-made reaches the printer.
-  const QSize printable(device.width(), device.height());
-  PlaceOnPage(bitmap.size(), printable, resolution, percent, placement);
-  QPainter painter;
-  if (!painter.begin(&device)) throw EPrinter(InvalidPrinterText);
-  // With the page not full, the painter's origin is the printable area's top
-  // left corner and the device's size is that area's.
-  DrawPlaced(painter, printable, resolution, bitmap, percent, placement);
-  if (!painter.end()) throw EPrinter(InvalidPrinterText);
 }
 
 QSize FitToPage(QSize bitmap, QSize page, int percent) {
@@ -103,31 +87,6 @@ void StretchDrawDIB(QPainter& canvas, const QRect& rect, const QImage& bitmap) {
   canvas.setRenderHint(QPainter::LosslessImageRendering, true);
   canvas.drawImage(rect, bitmap, bitmap.rect());
   canvas.restore();
-}
-
-QByteArray PagePdf(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent,
-                   const TPagePlacement& placement) {
-  QByteArray pdf;
-  QBuffer buffer(&pdf);
-  buffer.open(QIODevice::WriteOnly);
-  QPdfWriter writer(&buffer);
-  writer.setResolution(resolution);
-  if (!writer.setPageLayout(layout)) throw EPrinter(InvalidPrinterText);
-  DrawFittedPage(writer, resolution, bitmap, percent, placement);
-  return pdf;
-}
-
-QImage PageImage(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent,
-                 const TPagePlacement& placement) {
-  const QRect printable = layout.paintRectPixels(resolution);
-  QImage page(layout.fullRectPixels(resolution).size(), QImage::Format_RGB32);
-  page.setDotsPerMeterX(static_cast<int>(std::lround(resolution / 0.0254)));
-  page.setDotsPerMeterY(page.dotsPerMeterX());
-  page.fill(Qt::white);
-  QPainter painter(&page);
-  painter.translate(printable.topLeft());
-  DrawPlaced(painter, printable.size(), resolution, bitmap, percent, placement);
-  return page;
 }
 
 QImage CalibrationImage(QSize size) {

@@ -1,9 +1,7 @@
 #pragma once
-// The envelope's image fitted to a page, drawn on any paged device: a PDF
-// made in memory here, a printer in printing/. Needs Qt Gui only, so the
-// command-line tool makes PDF pages without the printing libraries.
+// Where the envelope goes on a page, and its image drawn there. Needs Qt Gui
+// only, so the command-line tool makes pages without the printing libraries.
 
-#include <QByteArray>
 #include <QImage>
 #include <QPointF>
 #include <QRect>
@@ -11,8 +9,6 @@
 
 #include <stdexcept>
 
-class QPageLayout;
-class QPagedPaintDevice;
 class QPainter;
 
 namespace tovrell {
@@ -61,17 +57,6 @@ QRect PlaceOnPage(QSize bitmap, QSize printable, int resolution, int percent,
 // for pixel (no smoothing).
 void StretchDrawDIB(QPainter& canvas, const QRect& rect, const QImage& bitmap);
 
-// The bitmap on one PDF page of `layout` at `resolution` dots per inch, placed
-// on the page's printable area and scaled by percent, made in memory. Throws
-// EPrinter when the page cannot be made.
-QByteArray PagePdf(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent,
-                   const TPagePlacement& placement = {});
-
-// The whole sheet of `layout` as PagePdf's page prints it, at `resolution`
-// dots per inch: white paper with the placed bitmap, cut at the printable area.
-QImage PageImage(const QPageLayout& layout, int resolution, const QImage& bitmap, int percent,
-                 const TPagePlacement& placement = {});
-
 // A test page image the size of the print image: its border, a cross through
 // its centre and a tick every inch (at 96 pixels to the inch), so a ruler on
 // the printed sheet shows the scale and how far off the paper was fed.
@@ -81,11 +66,5 @@ QImage CalibrationImage(QSize size);
 // painter's origin: the one drawing behind a print and its preview.
 void DrawPlaced(QPainter& painter, QSize printable, int resolution, const QImage& bitmap, int percent,
                 const TPagePlacement& placement);
-
-// Draws the placed bitmap as the one page of `device` at `resolution` dots
-// per inch, every step checked. Throws EPrinter when the device refuses or
-// the placement does not fit, before a page is begun.
-void DrawFittedPage(QPagedPaintDevice& device, int resolution, const QImage& bitmap, int percent,
-                    const TPagePlacement& placement = {});
 
 }  // namespace tovrell

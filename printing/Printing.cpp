@@ -1,6 +1,6 @@
 #include "Printing.h"
 
-#include "FileWriter.h"
+#include "Envelope.h"
 #include "OsPath.h"
 
 #include <QCoreApplication>
@@ -8,13 +8,11 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
 
-#include <string_view>
+#include <span>
 
 #if TOVRELL_HAVE_CUPS
 #include <cups/cups.h>
@@ -93,108 +91,79 @@ void AddJobOptions(const QPrinter& printer, TCupsOptions& options) {
   throw EPrinter(reason && *reason ? reason : InvalidPrinterText);
 }
 
-// Hands the page to the printer's queue as one job, streamed: nothing is
-// written to a file on the way, and each step's refusal is reported.
-void SendToSpooler(const QPrinter& printer, const QByteArray& pdf) {
-  // The queue without an instance name ("queue/instance").
-  const QByteArray queue = printer.printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
-  TCupsOptions options;
-  AddJobOptions(printer, options);
-  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), "", options.count(), options.options());
-  if (job == 0) FailWithSpoolersReason();
-  const auto cancel = [&] { cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0); };
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, "", CUPS_FORMAT_PDF, 1) !=
-          HTTP_STATUS_CONTINUE ||
-      cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), static_cast<std::size_t>(pdf.size())) !=
-          HTTP_STATUS_CONTINUE) {
-    const std::string reason = cupsLastErrorString();
-    cancel();
-    throw EPrinter(reason.empty() ? InvalidPrinterText : reason);
+// Hands the finished PDF to the printer's queue as one job, streamed: nothing
+// is written to a file on the way, and each step's refusal is reported. A
+// job whose document is not complete is cancelled, so nothing half-made
+// prints.
+class TSpoolerDestination final : public TPageDestination {
+ public:
+  explicit TSpoolerDestination(const QPrinter& printer) : printer_(printer) {}
+
+  void take(const TPieces& pdf) override {
+    const BusyCursor busy;
+    // The queue without an instance name ("queue/instance").
+    const QByteArray queue = printer_.printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+    TCupsOptions options;
+    AddJobOptions(printer_, options);
+    const int job =
+        cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), "", options.count(), options.options());
+    if (job == 0) FailWithSpoolersReason();
+    bool sent = false;
+    try {
+      if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, "", CUPS_FORMAT_PDF, 1) !=
+          HTTP_STATUS_CONTINUE)
+        FailWithSpoolersReason();
+      pdf([&](std::span<const std::uint8_t> piece) {
+        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(piece.data()),
+                                 piece.size()) != HTTP_STATUS_CONTINUE)
+          FailWithSpoolersReason();
+      });
+      sent = true;
+      if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) != IPP_STATUS_OK) FailWithSpoolersReason();
+    } catch (...) {
+      if (!sent) cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
+      throw;
+    }
   }
-  if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) != IPP_STATUS_OK) FailWithSpoolersReason();
-}
+
+ private:
+  const QPrinter& printer_;
+};
 
 #endif
 
 }  // namespace
 
-void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent, const TPagePlacement& placement) {
-  const BusyCursor busy;
-  if (printer.outputFormat() == QPrinter::PdfFormat) {
-    const QByteArray pdf = PagePdf(printer.pageLayout(), printer.resolution(), bitmap, percent, placement);
-    tovrell::WriteFileAtomically(tovrell::ToPath(printer.outputFileName()),
-                                 std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
-    return;
-  }
+std::unique_ptr<TPageJob> StartPrintJob(QPrinter& printer, const TPagePlacement& placement,
+                                        const QString& title) {
+  const TPageSetup setup{printer.pageLayout(), printer.resolution(), placement, title};
+  if (printer.outputFormat() == QPrinter::PdfFormat)
+    return std::make_unique<TPageJob>(
+        std::make_unique<TFileDestination>(ToPath(printer.outputFileName()),
+                                           printer.outputFileName().toStdString()),
+        setup);
   if (!printer.isValid()) throw EPrinter(InvalidPrinterText);
 #if TOVRELL_HAVE_CUPS
-  SendToSpooler(printer, PagePdf(printer.pageLayout(), printer.resolution(), bitmap, percent, placement));
+  return std::make_unique<TPageJob>(std::make_unique<TSpoolerDestination>(printer), setup);
 #else
   printer.setDocName(QString());
-  DrawFittedPage(printer, printer.resolution(), bitmap, percent, placement);
+  return std::make_unique<TPageJob>(printer, setup);
 #endif
 }
 
-struct TPrintJob::TState {
-  QPrinter& printer;
-  QTemporaryFile file;
-  std::unique_ptr<QPdfWriter> writer;
-  QPagedPaintDevice* device = nullptr;
-  QPainter painter;
-  bool empty = true;
-};
-
-TPrintJob::TPrintJob(QPrinter& printer) : state_(new TState{printer, {}, {}, nullptr, {}, true}) {
-  if (printer.outputFormat() != QPrinter::PdfFormat && !printer.isValid()) throw EPrinter(InvalidPrinterText);
-#if !TOVRELL_HAVE_CUPS
-  if (printer.outputFormat() != QPrinter::PdfFormat) {
-    printer.setDocName(QString());
-    state_->device = &printer;
-    return;
-  }
-#endif
-  if (!state_->file.open()) throw EPrinter(InvalidPrinterText);
-  state_->writer = std::make_unique<QPdfWriter>(&state_->file);
-  state_->writer->setResolution(printer.resolution());
-  if (!state_->writer->setPageLayout(printer.pageLayout())) throw EPrinter(InvalidPrinterText);
-  state_->device = state_->writer.get();
-}
-
-TPrintJob::~TPrintJob() {
-  if (state_->painter.isActive()) state_->painter.end();
-}
-
-void TPrintJob::addPage(const QImage& bitmap, int percent, const TPagePlacement& placement) {
-  const QSize printable(state_->device->width(), state_->device->height());
-  const int resolution = state_->printer.resolution();
-  // Refused before a page is begun: nothing half-made reaches the printer.
-  PlaceOnPage(bitmap.size(), printable, resolution, percent, placement);
-  if (state_->empty) {
-    if (!state_->painter.begin(state_->device)) throw EPrinter(InvalidPrinterText);
-  } else if (!state_->device->newPage()) {
-    throw EPrinter(InvalidPrinterText);
-  }
-  state_->empty = false;
-  DrawPlaced(state_->painter, printable, resolution, bitmap, percent, placement);
-}
-
-void TPrintJob::finish() {
+void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent, const TPagePlacement& placement) {
   const BusyCursor busy;
-  if (state_->empty && !state_->painter.begin(state_->device)) throw EPrinter(InvalidPrinterText);
-  if (!state_->painter.end()) throw EPrinter(InvalidPrinterText);
-  if (!state_->writer) return;
-  state_->file.flush();
-  const qint64 size = state_->file.size();
-  const uchar* pdf = size > 0 ? state_->file.map(0, size) : nullptr;
-  if (!pdf) throw EPrinter(InvalidPrinterText);
-  const std::string_view bytes(reinterpret_cast<const char*>(pdf), static_cast<std::size_t>(size));
-  if (state_->printer.outputFormat() == QPrinter::PdfFormat) {
-    tovrell::WriteFileAtomically(tovrell::ToPath(state_->printer.outputFileName()), bytes);
-    return;
-  }
-#if TOVRELL_HAVE_CUPS
-  SendToSpooler(state_->printer, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
-#endif
+  const std::unique_ptr<TPageJob> job = StartPrintJob(printer, placement);
+  job->addImage(bitmap, percent);
+  job->finish();
+}
+
+void PrintEnvelopePage(QPrinter& printer, const TDocument& doc, const QStringList& memoLines,
+                       TPrintQuality quality, const TPagePlacement& placement, const QString& title) {
+  const BusyCursor busy;
+  const std::unique_ptr<TPageJob> job = StartPrintJob(printer, placement, title);
+  job->addEnvelope(doc, memoLines, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage(), quality);
+  job->finish();
 }
 
 bool HasPrinters() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }

@@ -1,13 +1,14 @@
 #pragma once
-// Printing: the envelope drawn on an image of its own, sent to the printer as
-// one page, as large as the printable area allows without distortion and
-// anchored at its top left corner. Library code: no dialogs, failures are
-// exceptions carrying the text the user is shown.
+// Printing: the printer end of the page job (the spooler, or a PDF
+// printer's file), the choice of printer and its paper. Library code: no
+// dialogs, failures are exceptions carrying the text the user is shown.
 
+#include "PageJob.h"
 #include "PrintedPage.h"
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -15,35 +16,24 @@ class QPrinter;
 
 namespace tovrell {
 
-// Prints the bitmap as PagePdf's page of `printer`'s layout and resolution,
-// under the busy cursor. A printer queue gets the page as one job with an
-// empty name, sent straight to the spooler, so no half-written spool file can
-// pass for a print; a PDF printer's file is written through the one file
-// writer. Throws EPrinter (with the spooler's reason where it gives one) or,
-// for the file, EInOutError.
+// The page job of a print on `printer`: its paper, margins and resolution,
+// the envelope placed by `placement`. A printer queue gets the finished PDF
+// as one job with an empty name, streamed to the spooler piece by piece; a
+// PDF printer's file is written through the one file writer. A job that is
+// not finished prints nothing. Throws EPrinter for a printer that cannot be
+// used.
+std::unique_ptr<TPageJob> StartPrintJob(QPrinter& printer, const TPagePlacement& placement,
+                                        const QString& title = {});
+
+// Prints the bitmap on one page of `printer`, placed and scaled by percent,
+// through StartPrintJob's job, under the busy cursor. Throws EPrinter (with
+// the spooler's reason where it gives one) or ECannotWrite.
 void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent, const TPagePlacement& placement = {});
 
-// Several pages sent as one job, each drawn as PrintBitmap draws its one
-// page. The pages go into a PDF in a temporary file as they are added, so a
-// long job takes no more memory than a short one, and reach the printer (or
-// a PDF printer's file) only when the job is finished; a job that is not
-// finished prints nothing.
-class TPrintJob {
- public:
-  // Throws EPrinter for a printer that cannot be used.
-  explicit TPrintJob(QPrinter& printer);
-  ~TPrintJob();
-  TPrintJob(const TPrintJob&) = delete;
-  TPrintJob& operator=(const TPrintJob&) = delete;
-
-  void addPage(const QImage& bitmap, int percent, const TPagePlacement& placement = {});
-  // Throws as PrintBitmap does.
-  void finish();
-
- private:
-  struct TState;
-  std::unique_ptr<TState> state_;
-};
+// The envelope of `doc` (block 10 from `memoLines`, the picture its own) on
+// one page of `printer` in `quality`, as PrintBitmap prints.
+void PrintEnvelopePage(QPrinter& printer, const TDocument& doc, const QStringList& memoLines,
+                       TPrintQuality quality, const TPagePlacement& placement, const QString& title = {});
 
 // True when at least one printer is installed.
 bool HasPrinters();

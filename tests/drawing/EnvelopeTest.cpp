@@ -2,7 +2,9 @@
 #include "Envelope.h"
 #include "TestFonts.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,92 @@ TEST(Envelope, OutlineFollowsThePaintersTransform) {
   }
   EXPECT_EQ(scaled.scaled(PreviewSurfaceSize), plain);
   EXPECT_EQ(scaled.pixel(2 * 56 + 1, 2 * 300 + 1), Black);
+}
+
+// Every black pixel of `a` with a black pixel of `b` at most `reach` pixels
+// away in each direction; answers how many have none.
+int PixelsWithoutNeighbour(const QImage& a, const QImage& b, int reach) {
+  int lonely = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) != Black) continue;
+      bool near = false;
+      for (int dy = -reach; dy <= reach && !near; ++dy)
+        for (int dx = -reach; dx <= reach && !near; ++dx)
+          near = b.valid(x + dx, y + dy) && b.pixel(x + dx, y + dy) == Black;
+      if (!near) ++lonely;
+    }
+  return lonely;
+}
+
+// The outline drawn `scale` times as fine, then each surface pixel black
+// where at least half of its device pixels are.
+QImage RenderOutline(TOutlineStyle style, int scale = 1) {
+  QImage fine(PrintSurfaceSize * scale, QImage::Format_RGB32);
+  {
+    QPainter painter(&fine);
+    painter.scale(scale, scale);
+    TFont surfaceFont;
+    DrawEnvelope(painter, PrintSurfaceSize.width(), {}, NewDocument(), surfaceFont, QImage(), style);
+  }
+  QImage image(PrintSurfaceSize, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      int ink = 0;
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx) ink += qGray(fine.pixel(x * scale + dx, y * scale + dy)) < 128;
+      image.setPixel(x, y, 2 * ink >= scale * scale ? Black : White);
+    }
+  return image;
+}
+
+// The sharp outline's lines, drawn four times as fine and seen at the
+// surface's own pixels (96 to the inch on paper), set every pixel the pixel
+// drawing sets: the same cut lines, the same dots. Where a slanted edge
+// crosses between pixels the stroke may darken a neighbour as well, never
+// one further away.
+TEST(Envelope, TheOutlineAsLinesLiesOnThePixelOutline) {
+  const QImage pixels = RenderOutline(TOutlineStyle::Pixels);
+  const QImage lines = RenderOutline(TOutlineStyle::Lines, 4);
+  int missing = 0, extra = 0;
+  for (int y = 0; y < pixels.height(); ++y)
+    for (int x = 0; x < pixels.width(); ++x) {
+      missing += pixels.pixel(x, y) == Black && lines.pixel(x, y) != Black;
+      extra += pixels.pixel(x, y) != Black && lines.pixel(x, y) == Black;
+    }
+  EXPECT_EQ(missing, 0);
+  EXPECT_LT(extra, 100);
+  EXPECT_EQ(PixelsWithoutNeighbour(lines, pixels, 1), 0);
+  // The straight edges to the pixel, dots included.
+  for (const QRect& edge : {QRect(56, 100, 485, 516), QRect(0, 120, 1, 475), QRect(56, 615, 485, 485)})
+    for (int y = edge.top(); y <= edge.bottom(); ++y)
+      for (int x = edge.left(); x <= edge.right(); ++x)
+        if (x == edge.left() || x == edge.right() || y == edge.top() || y == edge.bottom())
+          EXPECT_EQ(lines.pixel(x, y), pixels.pixel(x, y)) << x << "," << y;
+}
+
+// On a vector surface the outline is lines: no image stands for it.
+TEST(Envelope, APdfPageHoldsTheOutlineAsLinesAndNoImage) {
+  QByteArray pdf;
+  {
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    TFont surfaceFont;
+    DrawEnvelope(painter, 598, {}, NewDocument(), surfaceFont);
+  }
+  EXPECT_FALSE(pdf.contains("/Subtype /Image"));
+  // The page's drawing, which the writer compresses.
+  QByteArray page;
+  for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at + 1)) {
+    const qsizetype end = pdf.indexOf("endstream", at);
+    const QByteArray packed = pdf.mid(at + 7, end - at - 7);
+    if (packed.startsWith('\x78'))  // zlib's header; the metadata is stored as it is
+      page += qUncompress(QByteArray("\x00\x10\x00\x00", 4) + packed);
+  }
+  EXPECT_TRUE(page.contains("[3 3 ]0  d")) << "the straight flap edges dotted";
+  EXPECT_GE(page.count(" l\n"), 16) << "a line for each step of the path";
 }
 
 TEST(Envelope, FillsOnlyThePaintersClipRectangle) {

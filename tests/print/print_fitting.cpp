@@ -5,6 +5,7 @@
 #include "PrintTestSupport.h"
 
 #include "Errors.h"
+#include "PageJob.h"
 #include "Printing.h"
 
 #include <QGuiApplication>
@@ -79,8 +80,10 @@ TEST(PlaceOnPage, FitsOrKeepsTheActualSizeThenMovesByTheOffset) {
   }
 }
 
-TEST(PageImage, IsThePagePagePdfPrints) {
-  const QImage image = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
+// The print preview's sheet and a job's PDF page come from the same job, in
+// either quality.
+TEST(PageJobSheet, IsThePageTheJobsPdfPrints) {
+  const TDocument doc = MakeTestDocument();
   QTemporaryDir dir;
   const struct {
     QPageLayout layout;
@@ -98,15 +101,20 @@ TEST(PageImage, IsThePagePagePdfPrints) {
   // Fine enough that the envelope is enlarged on every one of these pages, so
   // no line of it is dropped.
   constexpr int dpi = 150;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
-    QFile file(pdf);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(PagePdf(c.layout, 1200, image, 100, c.placement));
-    file.close();
-    ExpectSamePage(PageImage(c.layout, dpi, image, 100, c.placement), RasterizePdf(pdf, dpi));
-  }
+  for (const TPrintQuality quality : {TPrintQuality::ExactPixels, TPrintQuality::Sharp})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.why);
+      SCOPED_TRACE(quality == TPrintQuality::Sharp ? "sharp" : "exact pixels");
+      const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+      TPageJob job(std::make_unique<TFileDestination>(pdf.toStdString(), pdf.toStdString()),
+                   {c.layout, 1200, c.placement, {}});
+      job.addEnvelope(doc, {}, {}, quality);
+      job.finish();
+      TPageJob sheet(TPageJob::TSheet{}, {c.layout, dpi, c.placement, {}});
+      sheet.addEnvelope(doc, {}, {}, quality);
+      sheet.finish();
+      ExpectSamePage(sheet.sheet(), RasterizePdf(pdf, dpi));
+    }
 }
 
 TEST(CalibrationImage, MarksTheCentreAndEveryInch) {
@@ -206,8 +214,12 @@ TEST(PrintBitmap, AFileThatCannotBeWrittenFailsAndPutsTheCursorBack) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QStringLiteral("/nonexistent-folder/page.pdf"));
-  // The file writer's own error, which names the reason.
-  EXPECT_THROW(PrintBitmap(printer, image, 100), EInOutError);
+  try {
+    PrintBitmap(printer, image, 100);
+    ADD_FAILURE() << "printed into a folder that does not exist";
+  } catch (const ECannotWrite& e) {
+    EXPECT_STREQ(e.what(), "cannot write /nonexistent-folder/page.pdf: Invalid filename");
+  }
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(printer.paintingActive());
 }
