@@ -71,7 +71,7 @@ class TPageJob {
  public:
   // Up to this much of a PDF is kept in memory; a longer one goes on in a
   // temporary file, so a merge of any length takes the memory of a short one.
-  static constexpr std::size_t HeldInMemory = std::size_t{16} << 20;
+  static constexpr std::size_t HeldInMemory = std::size_t{1} << 20;
 
   // Pages of a PDF, handed to `destination` when the job is finished. The
   // temporary file is made in `spoolFolder` (the system's temporary folder
