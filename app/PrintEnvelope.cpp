@@ -86,7 +86,8 @@ void ShowPrintPreview(QWidget* window, const TDocument& doc, const QStringList& 
   const QPageLayout layout = setup.printer().pageLayout();
   TPageJob sheet(TPageJob::TSheet{},
                  TPageSetup{layout, TPrintPreviewDialog::PreviewResolution, setup.placement(), {}});
-  sheet.addEnvelope(doc, memoLines, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage(), setup.quality());
+  sheet.addEnvelope(doc, memoLines, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage(),
+                    setup.quality());
   sheet.finish();
   const QString quality = setup.quality() == TPrintQuality::Sharp
                               //: English: Sharp
@@ -106,7 +107,8 @@ TPrintSetupDialog& PrintSetupDialogOf(QWidget* window) {
   return *dialog;
 }
 
-void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& memoLines, const QString& title) {
+void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& memoLines,
+                   const QString& title) {
   PrintEnvelope(window, doc, memoLines, PrintSetupDialogOf(window), title);
 }
 

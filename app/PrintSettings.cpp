@@ -62,8 +62,9 @@ void StorePrintSetup(const TStoredPrintSetup& setup) {
                                                  : QStringLiteral("fit"));
   settings.setValue(QStringLiteral("offsetRightMm"), setup.Placement.OffsetMm.x());
   settings.setValue(QStringLiteral("offsetDownMm"), setup.Placement.OffsetMm.y());
-  settings.setValue(QStringLiteral("quality"), setup.Quality == TPrintQuality::Sharp ? QStringLiteral("sharp")
-                                                                                     : QStringLiteral("exact"));
+  settings.setValue(QStringLiteral("quality"), setup.Quality == TPrintQuality::Sharp
+                                                   ? QStringLiteral("sharp")
+                                                   : QStringLiteral("exact"));
 }
 
 void ForgetPrintSetup() { UserSettings().remove(Group); }

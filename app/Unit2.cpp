@@ -532,8 +532,8 @@ void TForm1::ShowPrintPreview() {
 
 void TForm1::ExportPdf() {
   if (!PdfDialog->execute(this)) return;
-  WriteEnvelopePdf(Document, MemoLines(), ExportPageOf(this, DocumentTitle(DocumentPath)), TPrintQuality::Sharp,
-                   ToPath(PdfDialog->fileName()), PdfDialog->fileName().toStdString());
+  WriteEnvelopePdf(Document, MemoLines(), ExportPageOf(this, DocumentTitle(DocumentPath)),
+                   TPrintQuality::Sharp, ToPath(PdfDialog->fileName()), PdfDialog->fileName().toStdString());
 }
 
 void TForm1::ShowMailMerge() {

@@ -112,9 +112,9 @@ struct FloorText {
 
 // The outline as plain lines: the face solid, the flaps dotted.
 void FloorOutline(QPainter& painter) {
-  const QPointF path[] = {{96, 0},    {56, 100},  {0, 120},   {0, 595},   {56, 615}, {56, 1099},
-                          {540, 1099}, {540, 615}, {56, 615},  {56, 100},  {540, 100}, {540, 615},
-                          {596, 595}, {596, 120}, {540, 100}, {500, 0},   {96, 0}};
+  const QPointF path[] = {{96, 0},     {56, 100},  {0, 120},   {0, 595},  {56, 615},  {56, 1099},
+                          {540, 1099}, {540, 615}, {56, 615},  {56, 100}, {540, 100}, {540, 615},
+                          {596, 595},  {596, 120}, {540, 100}, {500, 0},  {96, 0}};
   QPen dotted(Qt::black, 1.0, Qt::CustomDashLine, Qt::FlatCap);
   dotted.setDashPattern({3, 3});
   const QPen solid(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap);

@@ -196,7 +196,8 @@ int MergeCommand(const CommandArguments& args) {
     const TFileArgument& out = args.positionals[2];
     job = std::make_shared<TPageJob>(
         std::make_unique<TFileDestination>(out, out),
-        TPageSetup{QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), PdfDotsPerInch, {}, title});
+        TPageSetup{
+            QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), PdfDotsPerInch, {}, title});
   }
 
   TProgress progress(goodRows, args.has(QStringLiteral("--quiet")));

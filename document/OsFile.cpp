@@ -86,8 +86,9 @@ std::optional<TOsFile> TOsFile::CreateNew(const fs::path& path, bool) {
 TOsFile TOsFile::CreateTemporary(const fs::path& folder) {
   static std::atomic<unsigned> counter{0};
   for (unsigned attempt = 0;; ++attempt) {
-    const fs::path path = folder / ("tovrell-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                    std::to_string(GetTickCount64()) + "-" + std::to_string(++counter) + ".tmp");
+    const fs::path path =
+        folder / ("tovrell-" + std::to_string(GetCurrentProcessId()) + "-" +
+                  std::to_string(GetTickCount64()) + "-" + std::to_string(++counter) + ".tmp");
     TOsFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr),
                  folder);

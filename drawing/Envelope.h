@@ -49,7 +49,8 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
 // none) instead of doc.Picture: a PDF holds an image drawn on many pages
 // from the same QImage only once.
 void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
-                  TFont& surfaceFont, const QImage& picture, TOutlineStyle outline = TOutlineStyle::ForSurface);
+                  TFont& surfaceFont, const QImage& picture,
+                  TOutlineStyle outline = TOutlineStyle::ForSurface);
 
 // The envelope drawn on an image of its own, `surface` large, with a fresh
 // surface font: what a print, a PDF export and the command line show.

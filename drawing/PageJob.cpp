@@ -105,9 +105,7 @@ class TSpool final : public QIODevice {
   std::exception_ptr failure_;
 };
 
-std::filesystem::path SystemTemporaryFolder() {
-  return ToPath(QDir::tempPath());
-}
+std::filesystem::path SystemTemporaryFolder() { return ToPath(QDir::tempPath()); }
 
 }  // namespace
 
@@ -135,9 +133,7 @@ struct TPageJob::TState {
   TFont surfaceFont;
   bool empty = true;
 
-  QSize printable() const {
-    return sheet ? sheetPrintable.size() : QSize(device->width(), device->height());
-  }
+  QSize printable() const { return sheet ? sheetPrintable.size() : QSize(device->width(), device->height()); }
 };
 
 TPageJob::TPageJob(std::unique_ptr<TPageDestination> destination, const TPageSetup& setup,
@@ -146,9 +142,8 @@ TPageJob::TPageJob(std::unique_ptr<TPageDestination> destination, const TPageSet
   KeepHeapForNextPage();
   state_->setup = setup;
   state_->destination = std::move(destination);
-  state_->spool =
-      std::make_unique<TSpool>(spoolFolder.empty() ? SystemTemporaryFolder() : std::move(spoolFolder),
-                               heldInMemory);
+  state_->spool = std::make_unique<TSpool>(
+      spoolFolder.empty() ? SystemTemporaryFolder() : std::move(spoolFolder), heldInMemory);
   state_->writer = std::make_unique<QPdfWriter>(state_->spool.get());
   state_->writer->setResolution(setup.Resolution);
   if (!state_->writer->setPageLayout(setup.Layout)) throw EPrinter(InvalidPrinterText);

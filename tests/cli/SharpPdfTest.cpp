@@ -139,7 +139,8 @@ int WithoutNeighbour(const QImage& a, bool (*inA)(QRgb), const QImage& b, bool (
       if (!inA(a.pixel(x, y))) continue;
       bool near = false;
       for (int dy = -1; dy <= 1 && !near; ++dy)
-        for (int dx = -1; dx <= 1 && !near; ++dx) near = b.valid(x + dx, y + dy) && inB(b.pixel(x + dx, y + dy));
+        for (int dx = -1; dx <= 1 && !near; ++dx)
+          near = b.valid(x + dx, y + dy) && inB(b.pixel(x + dx, y + dy));
       lonely += !near;
     }
   return lonely;
@@ -157,12 +158,12 @@ TEST_F(SharpPdf, SeenAt96PixelsToTheInchTheOutlineAndTextsAreWhereRenderPutsThem
   const QImage pixels = QImage(path("pixels.png")).convertToFormat(QImage::Format_RGB32);
   // Centred on A4, the envelope's corner lies between pixels at 96 to the
   // inch; this offset puts it on one, at (98, 10).
-  const CliRun run = RunCli({"render", letter, path("sharp.pdf"), "--vector", "--scale", "actual", "--offset",
-                             "0.05,-0.19"});
+  const CliRun run = RunCli(
+      {"render", letter, path("sharp.pdf"), "--vector", "--scale", "actual", "--offset", "0.05,-0.19"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   QProcess raster;
-  raster.start("pdftoppm", {"-r", "96", "-aaVector", "no", "-png", "-singlefile", path("sharp.pdf"),
-                            path("sharp")});
+  raster.start("pdftoppm",
+               {"-r", "96", "-aaVector", "no", "-png", "-singlefile", path("sharp.pdf"), path("sharp")});
   ASSERT_TRUE(raster.waitForFinished(60000));
   const QImage page = QImage(path("sharp.png")).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(page.isNull());
@@ -170,8 +171,8 @@ TEST_F(SharpPdf, SeenAt96PixelsToTheInchTheOutlineAndTextsAreWhereRenderPutsThem
 
   // The outline alone: the texts' pixels are left out of both.
   QImage outlineOnly = surface;
-  const QRect texts = BoundingBoxOf(pixels, [](QRgb p) { return p != Black && p != 0xFFFFFFFF; })
-                          .adjusted(-2, -2, 2, 2);
+  const QRect texts =
+      BoundingBoxOf(pixels, [](QRgb p) { return p != Black && p != 0xFFFFFFFF; }).adjusted(-2, -2, 2, 2);
   for (int y = texts.top(); y <= texts.bottom(); ++y)
     for (int x = texts.left(); x <= texts.right(); ++x) outlineOnly.setPixel(x, y, 0xFFFFFFFF);
   QImage pixelOutline = pixels;

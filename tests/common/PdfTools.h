@@ -87,8 +87,8 @@ inline QList<PdfImage> PdfImages(const QString& pdf) {
     const qsizetype at = bytes.indexOf("/Subtype /Image", next);
     if (at < 0) break;
     const qsizetype end = bytes.indexOf("stream", at);
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("/Filter\\s*/(\\w+)")).match(QString::fromLatin1(bytes.mid(at, end - at)));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("/Filter\\s*/(\\w+)"))
+                                          .match(QString::fromLatin1(bytes.mid(at, end - at)));
     image.Filter = m.hasMatch() ? m.captured(1) : QString();
     next = end;
   }
@@ -98,13 +98,16 @@ inline QList<PdfImage> PdfImages(const QString& pdf) {
 // The pixels of every image on the PDF's first page as pdfimages takes them
 // out, through files named `prefix`-NNN.png.
 inline QList<QImage> PdfImagePixels(const QString& pdf, const QString& prefix) {
-  const auto name = [&](int n) { return QStringLiteral("%1-%2.png").arg(prefix).arg(n, 3, 10, QLatin1Char('0')); };
+  const auto name = [&](int n) {
+    return QStringLiteral("%1-%2.png").arg(prefix).arg(n, 3, 10, QLatin1Char('0'));
+  };
   for (int n = 0; QFile::exists(name(n)); ++n) QFile::remove(name(n));
   QProcess p;
   p.start("pdfimages", {"-png", "-f", "1", "-l", "1", pdf, prefix});
   EXPECT_TRUE(p.waitForFinished(60000));
   QList<QImage> images;
-  for (int n = 0; QFile::exists(name(n)); ++n) images.append(QImage(name(n)).convertToFormat(QImage::Format_RGB32));
+  for (int n = 0; QFile::exists(name(n)); ++n)
+    images.append(QImage(name(n)).convertToFormat(QImage::Format_RGB32));
   return images;
 }
 

@@ -55,6 +55,8 @@ TSandbox LoadSandbox() {
       sandbox.OutDir = value;
     else if (key == QLatin1String("TOVRELL_CUPS_LOG"))
       sandbox.Log = value;
+    else if (key == QLatin1String("TOVRELL_CUPS_SPOOL"))
+      sandbox.Spool = value;
   }
   // Nothing of the caller's may pick a printer for the tests.
   qunsetenv("PRINTER");
@@ -105,6 +107,20 @@ QStringList WaitForNewPdfs(const QString& queue, const QStringList& before) {
   for (const QString& pdf : PdfsOf(queue))
     if (!before.contains(pdf)) fresh << pdf;
   return fresh;
+}
+
+QString LastSpooledDocument() {
+  QDir spool(Sandbox().Spool);
+  QString newest;
+  int newestJob = -1;
+  for (const QString& name : spool.entryList({QStringLiteral("d*-001")}, QDir::Files)) {
+    const int job = name.mid(1, name.indexOf(u'-') - 1).toInt();
+    if (job > newestJob) {
+      newestJob = job;
+      newest = spool.filePath(name);
+    }
+  }
+  return newest;
 }
 
 int CompletedJobCount() { return JobCount(CUPS_WHICHJOBS_COMPLETED); }

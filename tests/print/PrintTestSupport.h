@@ -26,6 +26,7 @@ struct TSandbox {
   QString DefaultQueue;
   QString OutDir;  // one folder per queue below it
   QString Log;
+  QString Spool;  // the documents the jobs were sent, as d<job>-<n>
 };
 
 // The scheduler named by TOVRELL_CUPS_SANDBOX; its variables are in the
@@ -43,6 +44,9 @@ QStringList PdfsOf(const QString& queue);
 // Waits until the scheduler has no job left and returns the PDFs that appeared
 // in the queue's folder since `before`.
 QStringList WaitForNewPdfs(const QString& queue, const QStringList& before);
+
+// The document the newest job was sent, as the scheduler received it.
+QString LastSpooledDocument();
 
 // Number of jobs the scheduler has finished, completed or not.
 int CompletedJobCount();

@@ -13,8 +13,11 @@
 #include "PrintEnvelope.h"
 #include "PrintSettings.h"
 #include "PrintSetupDialog.h"
+#include "Errors.h"
 #include "Printing.h"
 #include "Unit2.h"
+#include "DocumentFile.h"
+#include "PageJob.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,8 +33,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QPrinter>
 
 #include <algorithm>
+#include <functional>
+#include <random>
 
 using namespace tovrell;
 
@@ -387,7 +393,7 @@ class OtherPaper {
   QString queue_, options_;
 };
 
-TEST_F(PrintThroughSpooler, APrintIsOnThePaperThePrinterIsSetUpWith) {
+TEST_F(PrintThroughSpooler, APrintIsOnThePaperThePrinterIsSetUpWithInEitherQuality) {
   QTemporaryDir folder;
   const QString document = SaveTestDocument(folder.path());
   const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, {});
@@ -399,50 +405,204 @@ TEST_F(PrintThroughSpooler, APrintIsOnThePaperThePrinterIsSetUpWith) {
       {OtherPaper::QueueDefault, "EnvDL", {312, 624}},
       {OtherPaper::UserOptions, "A5", {421, 595}},  // A5 as the queue's PPD rounds it
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.paper);
-    const OtherPaper paper(first, c.where, QString::fromLatin1(c.paper));
-    const auto expectPage = [&](const QStringList& pdfs) {
-      ASSERT_EQ(pdfs.size(), 1);
-      const QImage page = RasterizePdf(pdfs.first(), Dpi);
-      EXPECT_NEAR(page.width(), c.pagePt.width() * Dpi / 72, 2);
-      EXPECT_NEAR(page.height(), c.pagePt.height() * Dpi / 72, 2);
-      ExpectImageOnPage(page, Dpi, expected, EnvelopeFittedTo(QRectF(QPointF(0, 0), c.pagePt)));
-    };
+  for (const TPrintQuality quality : {TPrintQuality::ExactPixels, TPrintQuality::Sharp})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(quality == TPrintQuality::Sharp ? "sharp" : "exact pixels");
+      SCOPED_TRACE(c.paper);
+      const OtherPaper paper(first, c.where, QString::fromLatin1(c.paper));
+      const auto expectPage = [&](const QStringList& pdfs) {
+        ASSERT_EQ(pdfs.size(), 1);
+        const QImage page = RasterizePdf(pdfs.first(), Dpi);
+        EXPECT_NEAR(page.width(), c.pagePt.width() * Dpi / 72, 2);
+        EXPECT_NEAR(page.height(), c.pagePt.height() * Dpi / 72, 2);
+        ExpectImageOnPage(page, Dpi, expected, EnvelopeFittedTo(QRectF(QPointF(0, 0), c.pagePt)));
+      };
 
-    if (HaveCli()) {
-      SCOPED_TRACE("the command line");
+      if (HaveCli()) {
+        SCOPED_TRACE("the command line");
+        const QStringList before = PdfsOf(first);
+        QStringList args{QStringLiteral("print"), document};
+        if (quality == TPrintQuality::Sharp) args << QStringLiteral("--sharp");
+        const TCliRun run = RunCli(args);
+        ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        expectPage(WaitForNewPdfs(first, before));
+      }
+
+      SCOPED_TRACE("the window's print command");
       const QStringList before = PdfsOf(first);
-      const TCliRun run = RunCli({QStringLiteral("print"), document});
-      ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+      QWidget printWindow;  // a print-setup dialog of its own, first used now
+      PrintSetupDialogOf(&printWindow).setQuality(quality);
+      dialogs.on(PrintSetup, [](QDialog& dialog) { PressOk(dialog); });
+      PrintEnvelope(&printWindow, doc, {});
       expectPage(WaitForNewPdfs(first, before));
     }
+}
 
-    SCOPED_TRACE("the window's print command");
-    const QStringList before = PdfsOf(first);
-    QWidget printWindow;  // a print-setup dialog of its own, first used now
-    dialogs.on(PrintSetup, [](QDialog& dialog) { PressOk(dialog); });
-    PrintEnvelope(&printWindow, doc, {});
-    expectPage(WaitForNewPdfs(first, before));
+TEST_F(PrintThroughSpooler, APrinterChosenInTheListBringsItsOwnPaperInEitherQuality) {
+  const OtherPaper paper(second, OtherPaper::QueueDefault, QStringLiteral("EnvDL"));
+  for (const TPrintQuality quality : {TPrintQuality::ExactPixels, TPrintQuality::Sharp}) {
+    SCOPED_TRACE(quality == TPrintQuality::Sharp ? "sharp" : "exact pixels");
+    const QStringList before = PdfsOf(second);
+    PrintSetupDialogOf(&window).setQuality(quality);
+    dialogs.on(PrintSetup, [&](QDialog& dialog) {
+      Choose(dialog, second);
+      PressOk(dialog);
+    });
+    PrintEnvelope(&window, doc, {});
+    const QStringList pdfs = WaitForNewPdfs(second, before);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QImage page = RasterizePdf(pdfs.first(), Dpi);
+    EXPECT_NEAR(page.width(), 312 * Dpi / 72, 2);
+    EXPECT_NEAR(page.height(), 624 * Dpi / 72, 2);
+    // The second queue keeps its margins on every paper.
+    ExpectImageOnPage(page, Dpi, RenderEnvelope(doc, PrintSurfaceSize, {}),
+                      EnvelopeFittedTo(QRectF(18, 36, 312 - 36, 624 - 72)));
   }
 }
 
-TEST_F(PrintThroughSpooler, APrinterChosenInTheListBringsItsOwnPaper) {
-  const OtherPaper paper(second, OtherPaper::QueueDefault, QStringLiteral("EnvDL"));
-  const QStringList before = PdfsOf(second);
-  dialogs.on(PrintSetup, [&](QDialog& dialog) {
-    Choose(dialog, second);
-    PressOk(dialog);
-  });
-  PrintEnvelope(&window, doc, {});
-  const QStringList pdfs = WaitForNewPdfs(second, before);
-  ASSERT_EQ(pdfs.size(), 1);
-  const QImage page = RasterizePdf(pdfs.first(), Dpi);
-  EXPECT_NEAR(page.width(), 312 * Dpi / 72, 2);
-  EXPECT_NEAR(page.height(), 624 * Dpi / 72, 2);
-  // The second queue keeps its margins on every paper.
-  ExpectImageOnPage(page, Dpi, RenderEnvelope(doc, PrintSurfaceSize, {}),
-                    EnvelopeFittedTo(QRectF(18, 36, 312 - 36, 624 - 72)));
+// Noise, which any lossy encoding would change.
+TPicture NoisePicture(int width, int height) {
+  TPicture picture;
+  picture.Width = width;
+  picture.Height = height;
+  std::mt19937 random(11);
+  for (std::size_t i = 0; i < picture.byteCount(); ++i)
+    picture.Pixels.push_back(static_cast<std::uint8_t>(random()));
+  return picture;
+}
+
+QString SaveDocument(const QString& path, const TDocument& doc) {
+  WriteDocumentFile(std::filesystem::path(QFile::encodeName(path).toStdString()), doc.Blocks, doc.Picture);
+  return path;
+}
+
+// What a sharp print sends the spooler is the PDF an export writes: the
+// picture once and without loss, the texts as text in embedded fonts, and
+// the printer's own PDF still has the picture's every pixel.
+TEST_F(PrintThroughSpooler, ASharpPrintSendsThePictureOnceWithoutLossAndItsTextsAsText) {
+  QTemporaryDir folder;
+  doc.Picture = NoisePicture(97, 61);
+  doc.PictureLoaded = true;
+  const QImage picture = PictureAsImage(doc.Picture).convertToFormat(QImage::Format_RGB32);
+  const QString document = SaveDocument(folder.filePath(QStringLiteral("letter.tvl")), doc);
+  QFile data(folder.filePath(QStringLiteral("rows.csv")));
+  ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+  data.write("Unused\none\ntwo\n");
+  data.close();
+  const struct {
+    const char* what;
+    std::function<void()> print;
+    int pages;
+  } cases[] = {
+      {"the window's print",
+       [&] {
+         PrintSetupDialogOf(&window).setQuality(TPrintQuality::Sharp);
+         dialogs.on(PrintSetup, [](QDialog& dialog) { PressOk(dialog); });
+         PrintEnvelope(&window, doc, {}, QStringLiteral("letter"));
+       },
+       1},
+      {"print --sharp",
+       [&] {
+         const TCliRun run = RunCli({QStringLiteral("print"), document, QStringLiteral("--sharp")});
+         ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+       },
+       1},
+      {"merge --print",
+       [&] {
+         const TCliRun run =
+             RunCli({QStringLiteral("merge"), document, data.fileName(), QStringLiteral("--print")});
+         ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+       },
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!HaveCli() && std::string(c.what) != "the window's print") continue;
+    const QStringList before = PdfsOf(first);
+    c.print();
+    const QStringList pdfs = WaitForNewPdfs(first, before);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString sent = LastSpooledDocument();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(test_support::PdfPages(sent), c.pages);
+    test_support::ExpectOnlyThePicture(sent, picture, folder.filePath(QStringLiteral("sent")));
+    EXPECT_TRUE(test_support::PdfPageText(sent, 1).contains(QStringLiteral("TOVRELL")));
+    test_support::ExpectFontsEmbeddedWithUnicode(sent);
+    EXPECT_EQ(test_support::PdfInfo(sent, QStringLiteral("Title")), QStringLiteral("letter"));
+    // What the printer made of it still holds the picture's pixels.
+    const QList<QImage> printed =
+        test_support::PdfImagePixels(pdfs.first(), folder.filePath(QStringLiteral("printed")));
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed.first() == picture);
+  }
+}
+
+// A job that cannot be made or delivered says why in the same words
+// whichever output it was for.
+TEST_F(PrintThroughSpooler, APageJobsFailuresReadTheSameForPrintAndExport) {
+  REQUIRE_CLI();
+  QTemporaryDir folder;
+  const int jobsBefore = CompletedJobCount();
+
+  // No room for the pages: a picture of noise makes a PDF larger than the
+  // job keeps in memory, and the file size limit stops its temporary file.
+  TDocument large = doc;
+  large.Picture = NoisePicture(800, 800);
+  const QString document = SaveDocument(folder.filePath(QStringLiteral("large.tvl")), large);
+  const QString noRoom =
+      QStringLiteral("cannot write a temporary file in %1: I/O error: File too large").arg(QDir::tempPath());
+  const QString out = folder.filePath(QStringLiteral("out.pdf"));
+  for (const QStringList& args :
+       {QStringList{"print", document, "--sharp"}, QStringList{"render", document, out, "--vector"}}) {
+    SCOPED_TRACE(args.join(u' ').toStdString());
+    const TCliRun run = RunCli(args, 256 * 1024);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Errors.contains(noRoom)) << run.Errors.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(out));
+
+  // An output that cannot be written: a PDF printer's file and an export.
+  const QString nowhere = QStringLiteral("/nonexistent-folder/out.pdf");
+  const std::string cannotWrite = "cannot write /nonexistent-folder/out.pdf: Invalid filename";
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(nowhere);
+  for (const TPrintQuality quality : {TPrintQuality::ExactPixels, TPrintQuality::Sharp}) {
+    try {
+      PrintEnvelopePage(printer, doc, {}, quality, {});
+      ADD_FAILURE() << "printed into a folder that does not exist";
+    } catch (const ECannotWrite& e) {
+      EXPECT_EQ(e.what(), cannotWrite);
+    }
+  }
+  try {
+    WriteEnvelopePdf(doc, {}, {printer.pageLayout(), PdfDotsPerInch, {}, {}}, TPrintQuality::Sharp,
+                     nowhere.toStdString(), nowhere.toStdString());
+    ADD_FAILURE() << "exported into a folder that does not exist";
+  } catch (const ECannotWrite& e) {
+    EXPECT_EQ(e.what(), cannotWrite);
+  }
+
+  // A spooler that refuses: its reason, for any print.
+  ASSERT_EQ(QProcess::execute(QStringLiteral("cupsreject"), {first}), 0);
+  struct Accept {
+    QString queue;
+    ~Accept() { QProcess::execute(QStringLiteral("cupsaccept"), {queue}); }
+  } acceptAgain{first};
+  const QString small = SaveTestDocument(folder.path());
+  QFile data(folder.filePath(QStringLiteral("rows.csv")));
+  ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+  data.write("Unused\none\n");
+  data.close();
+  for (const QStringList& args : {QStringList{"print", small}, QStringList{"print", small, "--sharp"},
+                                  QStringList{"merge", small, data.fileName(), "--print"}}) {
+    SCOPED_TRACE(args.join(u' ').toStdString());
+    const TCliRun run = RunCli(args);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Errors.contains(QStringLiteral("not accepting jobs"))) << run.Errors.toStdString();
+  }
+  EXPECT_EQ(CompletedJobCount(), jobsBefore);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
