@@ -252,6 +252,14 @@ TEST_F(MailMergeTest, ExportsEveryRowThatMergesToOnePdfAndACancelledExportLeaves
 
 TEST_F(MailMergeTest, ExportPdfWritesTheEnvelopeWithItsTextsAsTheCommandLineDoes) {
   typeTemplate();
+  // Noise, which a lossy encoding would change.
+  TPicture picture;
+  picture.Width = 53;
+  picture.Height = 41;
+  for (std::size_t i = 0; i < picture.byteCount(); ++i)
+    picture.Pixels.push_back(static_cast<std::uint8_t>(i * 7919 % 251));
+  form->Document.Picture = picture;
+  form->Document.PictureLoaded = true;
   const QString doc = path(QStringLiteral("envelope.tvl"));
   form->WriteDocument(doc);
   runCommand("ExportPdfAction", QStringLiteral("PdfDialog"), [&](QDialog& dialog) {
@@ -260,6 +268,9 @@ TEST_F(MailMergeTest, ExportPdfWritesTheEnvelopeWithItsTextsAsTheCommandLineDoes
   const QString pdf = path(QStringLiteral("envelope.pdf"));
   ASSERT_EQ(PdfPages(pdf), 1);
   EXPECT_TRUE(PdfPageText(pdf, 1).contains(QLatin1String("{Name}")));
+  test_support::ExpectOnlyThePicture(pdf, PictureAsImage(picture).convertToFormat(QImage::Format_RGB32),
+                                     path(QStringLiteral("image")));
+  EXPECT_EQ(test_support::PdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("envelope"));
   // Without a printer to take the paper from, the page is the command line's A4.
   const QString cliPdf = path(QStringLiteral("cli.pdf"));
   QProcess cli;
@@ -270,6 +281,14 @@ TEST_F(MailMergeTest, ExportPdfWritesTheEnvelopeWithItsTextsAsTheCommandLineDoes
               PdfPageImage(cliPdf, 1, path(QStringLiteral("cli"))));
   // Same mode as any new file the program writes.
   EXPECT_EQ(QFile::permissions(pdf), QFile::permissions(doc));
+
+  // A folder that is not there: the error names the file and the reason.
+  runCommand("ExportPdfAction", QStringLiteral("PdfDialog"), [&](QDialog& dialog) {
+    EXPECT_TRUE(test_support::EnterFileName(dialog, path(QStringLiteral("gone/envelope.pdf"))));
+  });
+  EXPECT_EQ(errors, QStringList{QStringLiteral("cannot write %1: Invalid filename.")
+                                    .arg(path(QStringLiteral("gone/envelope.pdf")))});
+  errors.clear();
 }
 
 }  // namespace

@@ -78,10 +78,12 @@ class PageSetupThroughSpooler : public testing::Test {
     command->trigger();
   }
 
-  // Sets the placement in the page setup and confirms it.
-  void SetPlacement(const TPagePlacement& placement) {
+  // Sets the placement and quality in the page setup and confirms them.
+  void SetPlacement(const TPagePlacement& placement, TPrintQuality quality = TPrintQuality::ExactPixels) {
     dialogs.on(PageSetup, [&](QDialog& dialog) {
       Show(dialog, placement);
+      test_support::Click(
+          dialog, quality == TPrintQuality::Sharp ? QStringLiteral("sharp") : QStringLiteral("exactPixels"));
       PressOk(dialog);
     });
     const int before = dialogs.shown(PageSetup);
@@ -94,6 +96,11 @@ class PageSetupThroughSpooler : public testing::Test {
                                                                        : QStringLiteral("fitToPage"));
     ControlOf<QDoubleSpinBox>(dialog, QStringLiteral("offsetRight"))->setValue(placement.OffsetMm.x());
     ControlOf<QDoubleSpinBox>(dialog, QStringLiteral("offsetDown"))->setValue(placement.OffsetMm.y());
+  }
+
+  static TPrintQuality ShownQuality(QDialog& dialog) {
+    return ControlOf<QRadioButton>(dialog, QStringLiteral("sharp"))->isChecked() ? TPrintQuality::Sharp
+                                                                                 : TPrintQuality::ExactPixels;
   }
 
   static TPagePlacement Shown(QDialog& dialog) {
@@ -166,17 +173,21 @@ TEST_F(PageSetupThroughSpooler, ActualSizeOnAPageTooSmallIsAClearErrorAndPrintsN
   EXPECT_EQ(CompletedJobCount(), jobsBefore);
 }
 
-TEST_F(PageSetupThroughSpooler, ThePreviewShowsThePageThePrintMakes) {
+TEST_F(PageSetupThroughSpooler, ThePreviewShowsThePageThePrintMakesInItsQuality) {
   const struct {
     QString queue;
     TPagePlacement placement;
+    TPrintQuality quality;
   } cases[] = {
-      {Sandbox().Queues.value(0), {TPrintScale::Actual, {3, 4}}},
-      {Sandbox().Queues.value(1), {TPrintScale::Fit, {-6, 0}}},  // margins, and an offset past them
+      {Sandbox().Queues.value(0), {TPrintScale::Actual, {3, 4}}, TPrintQuality::Sharp},
+      // Margins, and an offset past them.
+      {Sandbox().Queues.value(1), {TPrintScale::Fit, {-6, 0}}, TPrintQuality::ExactPixels},
+      {Sandbox().Queues.value(1), {TPrintScale::Fit, {-6, 0}}, TPrintQuality::Sharp},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.queue.toStdString());
-    StorePrintSetup({c.queue, std::nullopt, c.placement});
+    SCOPED_TRACE(c.quality == TPrintQuality::Sharp ? "sharp" : "exact pixels");
+    StorePrintSetup({c.queue, std::nullopt, c.placement, c.quality});
     form = std::make_unique<TForm1>();
     form->Document.Blocks = MakeTestDocument().Blocks;
     QImage preview;
@@ -190,6 +201,9 @@ TEST_F(PageSetupThroughSpooler, ThePreviewShowsThePageThePrintMakes) {
     Trigger("PrintPreviewAction");
     ASSERT_EQ(dialogs.shown(Preview), previews + 1);
     EXPECT_TRUE(description.startsWith(c.queue)) << description.toStdString();
+    EXPECT_TRUE(description.endsWith(c.quality == TPrintQuality::Sharp ? QStringLiteral("Чётко")
+                                                                       : QStringLiteral("Как на экране")))
+        << description.toStdString();
     // Compared at the preview's own resolution.
     const QStringList before = PdfsOf(c.queue);
     dialogs.on(PrintSetup, [](QDialog& dialog) { PressOk(dialog); });
@@ -216,17 +230,20 @@ TEST_F(PageSetupThroughSpooler, ThePrintSetupIsRememberedAcrossARestart) {
   QTest::mouseClick(form->SpeedButton(64), Qt::LeftButton);
   EXPECT_EQ(WaitForNewPdfs(second, before).size(), 1);
   const TPagePlacement placement{TPrintScale::Actual, {2.5, -1.5}};
-  SetPlacement(placement);
+  SetPlacement(placement, TPrintQuality::Sharp);
 
   // A new window, as after a restart, finds all of it set up.
   form = std::make_unique<TForm1>();
   TPagePlacement shown;
+  TPrintQuality shownQuality = TPrintQuality::ExactPixels;
   dialogs.on(PageSetup, [&](QDialog& dialog) {
     shown = Shown(dialog);
+    shownQuality = ShownQuality(dialog);
     PressCancel(dialog);
   });
   Trigger("PageSetupAction");
   EXPECT_EQ(shown, placement);
+  EXPECT_EQ(shownQuality, TPrintQuality::Sharp);
   QString printer;
   QPageLayout::Orientation orientation = QPageLayout::Portrait;
   dialogs.on(PrintSetup, [&](QDialog& dialog) {
@@ -247,6 +264,7 @@ TEST_F(PageSetupThroughSpooler, ThePrintSetupIsRememberedAcrossARestart) {
   });
   Trigger("PageSetupAction");
   EXPECT_EQ(LoadPrintSetup().Placement, placement);
+  EXPECT_EQ(LoadPrintSetup().Quality, TPrintQuality::Sharp);
 }
 
 TEST_F(PageSetupThroughSpooler, TheTestPagePrintsTheCalibrationMarkAsShownWithoutKeepingIt) {
