@@ -62,11 +62,9 @@ TPageSetupDialog::TPageSetupDialog(TPrintSetupDialog& setup, QWidget* parent)
 
   //: English: Print quality
   auto* quality = new QGroupBox(tr("Качество печати"), this);
-  //: English: Exact pixels
-  exactPixels_ = new QRadioButton(tr("Как на экране"), quality);
+  exactPixels_ = new QRadioButton(QualityName(TPrintQuality::ExactPixels), quality);
   exactPixels_->setObjectName(QStringLiteral("exactPixels"));
-  //: English: Sharp
-  sharp_ = new QRadioButton(tr("Чётко"), quality);
+  sharp_ = new QRadioButton(QualityName(TPrintQuality::Sharp), quality);
   sharp_->setObjectName(QStringLiteral("sharp"));
   auto* qualityLayout = new QVBoxLayout(quality);
   qualityLayout->addWidget(exactPixels_);
@@ -102,6 +100,14 @@ TPageSetupDialog::TPageSetupDialog(TPrintSetupDialog& setup, QWidget* parent)
 TPagePlacement TPageSetupDialog::shownPlacement() const {
   return {actual_->isChecked() ? TPrintScale::Actual : TPrintScale::Fit,
           QPointF(right_->value(), down_->value())};
+}
+
+QString TPageSetupDialog::QualityName(TPrintQuality quality) {
+  if (quality == TPrintQuality::Sharp)
+    //: English: Sharp
+    return tr("Чётко");
+  //: English: Exact pixels
+  return tr("Как на экране");
 }
 
 TPrintQuality TPageSetupDialog::shownQuality() const {

@@ -29,6 +29,9 @@ class TPageSetupDialog : public QDialog {
   TPagePlacement shownPlacement() const;
   TPrintQuality shownQuality() const;
 
+  // The quality's name as the dialog shows it.
+  static QString QualityName(TPrintQuality quality);
+
  private:
   void PrintTestPage();
 

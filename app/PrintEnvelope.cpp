@@ -7,7 +7,6 @@
 #include "PrintSetupDialog.h"
 #include "Printing.h"
 
-#include <QCoreApplication>
 #include <QMarginsF>
 #include <QMessageBox>
 #include <QPageSize>
@@ -89,13 +88,9 @@ void ShowPrintPreview(QWidget* window, const TDocument& doc, const QStringList& 
   sheet.addEnvelope(doc, memoLines, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage(),
                     setup.quality());
   sheet.finish();
-  const QString quality = setup.quality() == TPrintQuality::Sharp
-                              //: English: Sharp
-                              ? QCoreApplication::translate("TPageSetupDialog", "Чётко")
-                              //: English: Exact pixels
-                              : QCoreApplication::translate("TPageSetupDialog", "Как на экране");
-  const QString description =
-      QStringLiteral("%1, %2, %3").arg(setup.printer().printerName(), layout.pageSize().name(), quality);
+  const QString description = QStringLiteral("%1, %2, %3")
+                                  .arg(setup.printer().printerName(), layout.pageSize().name(),
+                                       TPageSetupDialog::QualityName(setup.quality()));
   TPrintPreviewDialog dialog(sheet.sheet(), description, window);
   tovrell::ExecModal(dialog);
 }

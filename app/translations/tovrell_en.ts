@@ -360,6 +360,21 @@ Please verify the correct file name was given.</source>
         <extracomment>English: Cancel</extracomment>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Качество печати</source>
+        <extracomment>English: Print quality</extracomment>
+        <translation>Print quality</translation>
+    </message>
+    <message>
+        <source>Чётко</source>
+        <extracomment>English: Sharp</extracomment>
+        <translation>Sharp</translation>
+    </message>
+    <message>
+        <source>Как на экране</source>
+        <extracomment>English: Exact pixels</extracomment>
+        <translation>Exact pixels</translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TPrintPreviewDialog</name>
