@@ -101,12 +101,12 @@ void Merge(benchmark::State& state, bool picture) {
   Report(state);
 }
 
-// One merged envelope as the floor draws it: its texts already Unicode,
-// each with its font and place.
+// One merged text as the floor draws it: already Unicode, with its font and
+// its line's top; centred on the page as it is drawn, as any program must.
 struct FloorText {
   QFont font;
   QColor colour;
-  QPointF at;  // the baseline's start
+  qreal top;
   QString text;
 };
 
@@ -124,8 +124,8 @@ void FloorOutline(QPainter& painter) {
   }
 }
 
-// The floor: the same envelopes, merged beforehand and laid out as plain
-// texts, drawn one per page straight into a QPdfWriter on a file.
+// The floor: the same envelopes, merged beforehand into plain texts, drawn
+// one per page straight into a QPdfWriter on a file.
 void Floor(benchmark::State& state, bool picture) {
   TDocument page = Template(picture);
   QFont font(QStringLiteral("Liberation Sans"));
@@ -144,10 +144,8 @@ void Floor(benchmark::State& state, bool picture) {
         const QStringList lines = MemoLinesFromText(blocks[k].Text);
         for (qsizetype i = 0; i < lines.size(); ++i)
           if (!lines[i].isEmpty())
-            texts.push_back({font, Qt::black,
-                             QPointF((598 - metrics.horizontalAdvance(lines[i])) / 2,
-                                     blocks[k].Top + i * metrics.height() + metrics.ascent()),
-                             lines[i]});
+            texts.push_back(
+                {font, Qt::black, static_cast<qreal>(blocks[k].Top + i * metrics.height()), lines[i]});
       }
       merged.push_back(std::move(texts));
     }
@@ -163,6 +161,7 @@ void Floor(benchmark::State& state, bool picture) {
     QPainter painter(&writer);
     painter.setRenderHint(QPainter::LosslessImageRendering);
     const QSize fitted = FitToPage(PrintSurfaceSize, QSize(writer.width(), writer.height()), 100);
+    const QFontMetrics shown(font, &writer);
     for (std::size_t i = 0; i < merged.size(); ++i) {
       if (i > 0) writer.newPage();
       painter.save();
@@ -174,7 +173,8 @@ void Floor(benchmark::State& state, bool picture) {
       for (const FloorText& text : merged[i]) {
         painter.setFont(text.font);
         painter.setPen(text.colour);
-        painter.drawText(text.at, text.text);
+        painter.drawText(QPointF((598 - shown.horizontalAdvance(text.text)) / 2, text.top + shown.ascent()),
+                         text.text);
       }
       painter.restore();
     }

@@ -14,7 +14,10 @@
   (target <= 1.3), on the same X server (an Xvfb of its own when DISPLAY is
   not set);
 - what opening the big document adds to that start, against what reading
-  its bytes adds to floor_png (target <= 1.5).
+  its bytes adds to floor_png (target <= 1.5);
+- the peak memory of a merge to PDF of 10, 10,000 and 100,000 rows, which
+  must stay flat: the pages go to a temporary file and are copied to the
+  PDF in pieces.
 
 Each figure is the median wall time of RUNS runs (default 15) with the least
 and greatest; CPU time (user + system) comes from getrusage.
@@ -82,6 +85,33 @@ def figure(name, ours, floor, target):
     print(f"{name}\n  ours  {ours.text()}\n  floor {floor.text()}\n  ratio {ratio:.2f} (target <= {target})")
 
 
+def peak_memory(argv, env):
+    """Wall seconds and peak resident memory in MiB of one run."""
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{' '.join(argv)} failed")
+    return time.perf_counter() - start, usage.ru_maxrss / 1024
+
+
+def merge_memory(folder, env):
+    letter = os.path.join(folder, "letter.tvl")
+    run([CLI, "new", letter], env)
+    run([CLI, "set", letter, "--text", "1={Name}", "--text", "2={Street}", "--text", "3={Postcode} {City}",
+         "--text", "10=Dear {Name},\n{Note}"], env)
+    print("\nmerge to PDF: peak memory against rows (must stay flat)")
+    for rows in (10, 10_000, 100_000):
+        data = os.path.join(folder, f"rows-{rows}.csv")
+        with open(data, "w", encoding="utf-8") as f:
+            f.write("Name;Street;Postcode;City;Note\n")
+            for i in range(1, rows + 1):
+                f.write(f"Person number {i};Long Street {i % 300};{10000 + i};Town {i % 50};Note for row {i}\n")
+        seconds, mib = peak_memory([CLI, "merge", letter, data, os.path.join(folder, "merged.pdf"), "--quiet"], env)
+        print(f"  {rows:7d} rows: {mib:6.1f} MiB, {rows / seconds:7.0f} rows/s")
+        os.remove(data)
+
+
 def start_x_server(env):
     if env.get("DISPLAY"):
         return None
@@ -121,6 +151,7 @@ def main():
         dump_empty, dump_big = alternate([[CLI, "dump", empty], [CLI, "dump", big]], env)
         figure("dump of the 6000 x 4000 document / dump of an empty one", dump_big, dump_empty, 1.1)
         floor_read = floor_big.median() - floor.median()
+        merge_memory(folder, env)
 
         if not os.path.exists(WINDOW) or not shutil.which("Xvfb") and not os.environ.get("DISPLAY"):
             print("\n(the window's figures need window_start and an X server)")

@@ -362,6 +362,12 @@ constexpr std::int64_t FarAway = std::int64_t{1} << 20;
 void DrawText(QPainter& painter, const QString& fontKey, const QFontMetrics& metrics, std::int32_t align,
               int surfaceWidth, std::int64_t top, const QString& text) {
   if (text.isEmpty() || top < -FarAway || top > FarAway) return;
+  if (IsVectorSurface(painter)) {
+    // A page is drawn once: nothing to keep for a repaint.
+    const int x = BlockTextX(align, surfaceWidth, metrics.horizontalAdvance(text));
+    painter.drawText(QPointF(x, static_cast<qreal>(top) + metrics.ascent()), text);
+    return;
+  }
   const TextLayouts::Entry& entry = Layouts().get(fontKey, metrics, text, painter.font(), painter.device());
   const int x = BlockTextX(align, surfaceWidth, entry.width);
   // The text's top-left corner is at (x, top) and its baseline the block
