@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -137,7 +138,10 @@ QImage RasterizePdf(const QString& pdf, int dpi) {
                   << pdftoppm.readAllStandardError().toStdString();
     return {};
   }
-  return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+  // A sheet at printer resolutions is larger than Qt reads by default.
+  QImageReader reader(prefix + QStringLiteral(".png"));
+  reader.setAllocationLimit(0);
+  return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
 QRect BoundingBox(const QImage& image, const std::function<bool(QRgb)>& test) {

@@ -537,6 +537,46 @@ TEST_F(PrintThroughSpooler, ASharpPrintSendsThePictureOnceWithoutLossAndItsTexts
   }
 }
 
+// What reaches the paper from a sharp print is what an export of the same
+// page shows, seen as fine as a good printer prints.
+TEST_F(PrintThroughSpooler, ASharpPrintAndAnExportLookTheSameAt600DotsPerInch) {
+  QTemporaryDir folder;
+  doc.Picture.Width = 40;
+  doc.Picture.Height = 30;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      doc.Picture.Pixels.insert(doc.Picture.Pixels.end(),
+                                {static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8), 200});
+  doc.PictureLoaded = true;
+  SetText(doc.Blocks[10], "First line\r\nSecond line");
+  const QStringList before = PdfsOf(first);
+  PrintSetupDialogOf(&window).setQuality(TPrintQuality::Sharp);
+  dialogs.on(PrintSetup, [](QDialog& dialog) { PressOk(dialog); });
+  PrintEnvelope(&window, doc, MemoLinesFromText(doc.Blocks[BlockCount].Text));
+  const QStringList pdfs = WaitForNewPdfs(first, before);
+  ASSERT_EQ(pdfs.size(), 1);
+  const QString exported = folder.filePath(QStringLiteral("export.pdf"));
+  WriteEnvelopePdf(doc, MemoLinesFromText(doc.Blocks[BlockCount].Text),
+                   {PrintSetupDialogOf(&window).printer().pageLayout(), PdfDotsPerInch, {}, {}},
+                   TPrintQuality::Sharp, exported.toStdString(), exported.toStdString());
+  constexpr int Fine = 600;
+  const QImage printed = RasterizePdf(pdfs.first(), Fine), expected = RasterizePdf(exported, Fine);
+  ASSERT_EQ(printed.size(), expected.size());
+  // The spooler's renderer draws the glyphs' edges its own way: a few
+  // pixels along them differ, nothing more.
+  qint64 different = 0, ink = 0;
+  for (int y = 0; y < printed.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(printed.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+    for (int x = 0; x < printed.width(); ++x) {
+      ink += qGray(b[x]) < 250;
+      different += std::abs(qGray(a[x]) - qGray(b[x])) > 96;
+    }
+  }
+  EXPECT_GT(ink, 100000) << "the page shows the envelope";
+  EXPECT_LT(different, ink / 100) << different << " of " << ink << " inked pixels differ";
+}
+
 // A job that cannot be made or delivered says why in the same words
 // whichever output it was for.
 TEST_F(PrintThroughSpooler, APageJobsFailuresReadTheSameForPrintAndExport) {
