@@ -14,11 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 using namespace tovrell;
 using test_support::ExpectFontsEmbeddedWithUnicode;
 using test_support::ExpectOnlyThePicture;
+using test_support::NoisePicture;
 using test_support::PdfInfo;
 using test_support::PdfPages;
 using test_support::PdfPageText;
@@ -31,17 +30,6 @@ class SharpPdf : public testing::Test {
  protected:
   QTemporaryDir dir;
   QString path(const QString& name) const { return dir.filePath(name); }
-
-  // Noise: any lossy encoding would change its pixels.
-  static TPicture NoisePicture(int width, int height) {
-    TPicture picture;
-    picture.Width = width;
-    picture.Height = height;
-    std::mt19937 random(7);
-    for (std::size_t i = 0; i < picture.byteCount(); ++i)
-      picture.Pixels.push_back(static_cast<std::uint8_t>(random()));
-    return picture;
-  }
 
   // A known text, red and large, in block 1; a field and fixed texts
   // elsewhere; the picture given.

@@ -10,9 +10,25 @@
 #include <QSet>
 #include <QString>
 
+#include "Document.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace test_support {
+
+// A picture of noise: any lossy encoding would change its pixels.
+inline tovrell::TPicture NoisePicture(int width, int height, unsigned seed = 7) {
+  tovrell::TPicture picture;
+  picture.Width = width;
+  picture.Height = height;
+  std::mt19937 random(seed);
+  picture.Pixels.reserve(picture.byteCount());
+  for (std::size_t i = 0; i < picture.byteCount(); ++i)
+    picture.Pixels.push_back(static_cast<std::uint8_t>(random()));
+  return picture;
+}
 
 inline QString PdfPageText(const QString& pdf, int page) {
   QProcess p;

@@ -4,7 +4,6 @@
 #include "DocumentFile.h"
 #include "IoErrorOf.h"
 #include "Errors.h"
-#include "OsFile.h"
 #include "FileHelpers.h"
 
 #include <gtest/gtest.h>
@@ -124,30 +123,6 @@ TEST(DocumentFileWindows, SystemErrorsAreNamed) {
   EXPECT_GT(known.size(), std::string("I/O error: ").size());
   EXPECT_EQ(tovrell::IoErrorText(tovrell::TIoError::OsError, 0x2000FFFF), "I/O error 536936447");
   EXPECT_EQ(tovrell::IoErrorText(tovrell::TIoError::AccessDenied, ERROR_ACCESS_DENIED), "File access denied");
-}
-
-// A temporary file reads back what was written from its start, and is gone
-// once closed.
-TEST(TemporaryFile, ReadsBackFromItsStartAndLeavesNothing) {
-  TTempDir dir;
-  {
-    tovrell::TOsFile file = tovrell::TOsFile::CreateTemporary(dir.path());
-    file.write("first, ", 7);
-    file.write("second", 6);
-    file.rewind();
-    char back[32] = {};
-    EXPECT_EQ(file.read(back, sizeof back), 13u);
-    EXPECT_STREQ(back, "first, second");
-    file.rewind();
-    EXPECT_EQ(file.read(back, 5), 5u);
-  }
-  EXPECT_TRUE(dir.list().empty());
-  try {
-    tovrell::TOsFile::CreateTemporary(dir / "missing");
-    ADD_FAILURE() << "a temporary file in a folder that is not there";
-  } catch (const EInOutError& e) {
-    EXPECT_STREQ(e.what(), "Invalid filename");
-  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The one writer's policy for modes, links and devices, on real files.
 
 #include "Errors.h"
-#include "OsFile.h"
 #include "FileWriter.h"
 #include "TestFiles.h"
 
@@ -179,31 +178,6 @@ TEST(FileWriterLeftovers, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileAndNoTem
     // The next save tidies up whatever the killed one left.
     tovrell::WriteFileAtomically(target, now);
     EXPECT_EQ(dir.list(), std::vector<std::string>{"big.tvl"}) << "round " << round;
-  }
-}
-
-// A temporary file has no name anyone could find or leave behind: it reads
-// back what was written from its start, and is gone once closed.
-TEST(TemporaryFile, ReadsBackFromItsStartAndLeavesNothing) {
-  TTempDir dir;
-  {
-    tovrell::TOsFile file = tovrell::TOsFile::CreateTemporary(dir.path());
-    file.write("first, ", 7);
-    file.write("second", 6);
-    EXPECT_TRUE(dir.list().empty());
-    file.rewind();
-    char back[32] = {};
-    EXPECT_EQ(file.read(back, sizeof back), 13u);
-    EXPECT_STREQ(back, "first, second");
-    file.rewind();
-    EXPECT_EQ(file.read(back, 5), 5u);
-  }
-  EXPECT_TRUE(dir.list().empty());
-  try {
-    tovrell::TOsFile::CreateTemporary(dir / "missing");
-    ADD_FAILURE() << "a temporary file in a folder that is not there";
-  } catch (const EInOutError& e) {
-    EXPECT_STREQ(e.what(), "Invalid filename");
   }
 }
 

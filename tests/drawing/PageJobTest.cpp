@@ -23,10 +23,7 @@ TDocument Letter() {
   TDocument doc;
   InitialiseDocument(doc, DefaultFontRecord());
   SetText(doc.Blocks[1], "Page job");
-  doc.Picture.Width = 64;
-  doc.Picture.Height = 48;
-  for (std::size_t i = 0; i < doc.Picture.byteCount(); ++i)
-    doc.Picture.Pixels.push_back(static_cast<std::uint8_t>(i * 2654435761u >> 24));
+  doc.Picture = test_support::NoisePicture(64, 48);
   doc.PictureLoaded = true;
   return doc;
 }

@@ -252,12 +252,7 @@ TEST_F(MailMergeTest, ExportsEveryRowThatMergesToOnePdfAndACancelledExportLeaves
 
 TEST_F(MailMergeTest, ExportPdfWritesTheEnvelopeWithItsTextsAsTheCommandLineDoes) {
   typeTemplate();
-  // Noise, which a lossy encoding would change.
-  TPicture picture;
-  picture.Width = 53;
-  picture.Height = 41;
-  for (std::size_t i = 0; i < picture.byteCount(); ++i)
-    picture.Pixels.push_back(static_cast<std::uint8_t>(i * 7919 % 251));
+  const TPicture picture = test_support::NoisePicture(53, 41);
   form->Document.Picture = picture;
   form->Document.PictureLoaded = true;
   const QString doc = path(QStringLiteral("envelope.tvl"));

@@ -37,7 +37,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <random>
 
 using namespace tovrell;
 
@@ -460,17 +459,6 @@ TEST_F(PrintThroughSpooler, APrinterChosenInTheListBringsItsOwnPaperInEitherQual
   }
 }
 
-// Noise, which any lossy encoding would change.
-TPicture NoisePicture(int width, int height) {
-  TPicture picture;
-  picture.Width = width;
-  picture.Height = height;
-  std::mt19937 random(11);
-  for (std::size_t i = 0; i < picture.byteCount(); ++i)
-    picture.Pixels.push_back(static_cast<std::uint8_t>(random()));
-  return picture;
-}
-
 QString SaveDocument(const QString& path, const TDocument& doc) {
   WriteDocumentFile(std::filesystem::path(QFile::encodeName(path).toStdString()), doc.Blocks, doc.Picture);
   return path;
@@ -481,7 +469,7 @@ QString SaveDocument(const QString& path, const TDocument& doc) {
 // the printer's own PDF still has the picture's every pixel.
 TEST_F(PrintThroughSpooler, ASharpPrintSendsThePictureOnceWithoutLossAndItsTextsAsText) {
   QTemporaryDir folder;
-  doc.Picture = NoisePicture(97, 61);
+  doc.Picture = test_support::NoisePicture(97, 61);
   doc.PictureLoaded = true;
   const QImage picture = PictureAsImage(doc.Picture).convertToFormat(QImage::Format_RGB32);
   const QString document = SaveDocument(folder.filePath(QStringLiteral("letter.tvl")), doc);
@@ -587,7 +575,7 @@ TEST_F(PrintThroughSpooler, APageJobsFailuresReadTheSameForPrintAndExport) {
   // No room for the pages: a picture of noise makes a PDF larger than the
   // job keeps in memory, and the file size limit stops its temporary file.
   TDocument large = doc;
-  large.Picture = NoisePicture(800, 800);
+  large.Picture = test_support::NoisePicture(800, 800);
   const QString document = SaveDocument(folder.filePath(QStringLiteral("large.tvl")), large);
   const QString noRoom =
       QStringLiteral("cannot write a temporary file in %1: I/O error: File too large").arg(QDir::tempPath());
