@@ -1,14 +1,13 @@
 #include "Skin.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
+#include <QHash>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPalette>
 #include <QStyleFactory>
-
-static void InitGlyphResources() {
-  // The resources live in a static library, so they are registered by hand.
-  Q_INIT_RESOURCE(Glyphs);
-}
 
 namespace tovrell {
 
@@ -47,6 +46,9 @@ QPalette DarkPalette() {
   return palette;
 }
 
+// The window's own scroll bars draw their arrows from the glyphs themselves
+// (TSkinScrollBar); images named here are read through every image plugin,
+// which only the dialogs' scroll bars pay for, when they first show.
 const char* const StyleSheet = R"(
 QWidget#ClientArea { background: #2b2e33; }
 QWidget#bsBusinessSkinForm1 {
@@ -93,7 +95,7 @@ QCheckBox::indicator {
   width: 12px; height: 12px; border: 1px solid #7a8089; border-radius: 2px; background: #1c1e22;
 }
 QCheckBox::indicator:hover { border-color: #6d8db2; }
-QCheckBox::indicator:checked { background: #3d7bd9; border-color: #3d7bd9; image: url(:/glyphs/check.svg); }
+QCheckBox::indicator:checked { background: #3d7bd9; border-color: #3d7bd9; image: url(:/glyphs/check.png); }
 QLineEdit { padding: 0 3px; }
 
 QScrollArea#bsSkinScrollBox1 { background: #1c1e22; border: 1px solid #4b5058; }
@@ -112,8 +114,9 @@ QScrollBar::sub-line:vertical, QScrollBar::add-line:vertical {
 }
 QScrollBar::sub-line:vertical { subcontrol-position: top; }
 QScrollBar::add-line:vertical { subcontrol-position: bottom; }
-QScrollBar::up-arrow:vertical { image: url(:/glyphs/arrow-up.svg); width: 9px; height: 6px; }
-QScrollBar::down-arrow:vertical { image: url(:/glyphs/arrow-down.svg); width: 9px; height: 6px; }
+QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical { width: 9px; height: 6px; }
+QDialog QScrollBar::up-arrow:vertical { image: url(:/glyphs/arrow-up.png); }
+QDialog QScrollBar::down-arrow:vertical { image: url(:/glyphs/arrow-down.png); }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 
 QMenu { background: #2f3338; color: #e4e6ea; border: 1px solid #4b5058; }
@@ -134,10 +137,21 @@ QPushButton:default { border-color: #3d7bd9; }
 QToolTip { color: #e4e6ea; background: #1c1e22; border: 1px solid #4b5058; }
 )";
 
+// The glyph `name` drawn at `scale` times its size. Read as the PNG it is:
+// a reader left to find the format asks every image plugin first, which
+// loads them all before the window's first paint.
+QPixmap GlyphPixmap(const QString& name, int scale) {
+  QImageReader reader(
+      QStringLiteral(":/glyphs/%1%2.png").arg(name, scale == 1 ? QString() : QStringLiteral("@2x")), "png");
+  reader.setAutoDetectImageFormat(false);
+  QPixmap pixmap = QPixmap::fromImage(reader.read());
+  pixmap.setDevicePixelRatio(scale);
+  return pixmap;
+}
+
 }  // namespace
 
 void ApplySkin(QApplication& app) {
-  InitGlyphResources();
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
   app.setPalette(DarkPalette());
   // The layout is drawn for a window font 13 pixels high; editors and the
@@ -148,6 +162,23 @@ void ApplySkin(QApplication& app) {
   app.setStyleSheet(QString::fromLatin1(StyleSheet));
 }
 
-QIcon Glyph(const QString& name) { return QIcon(QStringLiteral(":/glyphs/%1.svg").arg(name)); }
+QIcon Glyph(const QString& name) {
+  // Loaded once: sixty buttons share eighteen glyphs. Released with the
+  // application, whose pixmaps they hold.
+  static QHash<QString, QIcon> loaded;
+  static const bool released = [] {
+    qAddPostRoutine([] { loaded.clear(); });
+    return true;
+  }();
+  (void)released;
+  auto it = loaded.find(name);
+  if (it == loaded.end()) {
+    QIcon icon;
+    for (const int scale : {1, 2})
+      if (QPixmap pixmap = GlyphPixmap(name, scale); !pixmap.isNull()) icon.addPixmap(pixmap);
+    it = loaded.insert(name, icon);
+  }
+  return *it;
+}
 
 }  // namespace tovrell

@@ -12,7 +12,8 @@ namespace tovrell {
 // Dark palette, Fusion style, the style sheet and the glyph resources.
 void ApplySkin(QApplication& app);
 
-// A glyph from the resources by its name (":/glyphs/<name>.svg").
+// A glyph from the resources by its name (":/glyphs/<name>.png", drawn from
+// app/glyphs/<name>.svg when the program is built).
 QIcon Glyph(const QString& name);
 
 }  // namespace tovrell

@@ -2,11 +2,14 @@
 
 #include "BlockText.h"
 #include "Document.h"
+#include "Skin.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStyleOptionSlider>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTextBlock>
@@ -34,7 +37,27 @@ void TSkinSpeedButton::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionToolButton option;
   initStyleOption(&option);
-  painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
+  // Sixty-four buttons in a handful of sizes and states: each panel is drawn
+  // through the style sheet once and copied after that.
+  const qreal ratio = devicePixelRatio();
+  const QString key = QStringLiteral("tovrell-panel-%1x%2-%3-%4")
+                          .arg(option.rect.width())
+                          .arg(option.rect.height())
+                          .arg(static_cast<int>(option.state))
+                          .arg(ratio);
+  QPixmap panel;
+  if (!QPixmapCache::find(key, &panel)) {
+    panel = QPixmap(option.rect.size() * ratio);
+    panel.setDevicePixelRatio(ratio);
+    panel.fill(Qt::transparent);
+    QPainter onPanel(&panel);
+    QStyleOptionToolButton atOrigin = option;
+    atOrigin.rect.moveTopLeft(QPoint(0, 0));
+    style()->drawPrimitive(QStyle::PE_PanelButtonTool, &atOrigin, &onPanel, this);
+    onPanel.end();
+    QPixmapCache::insert(key, panel);
+  }
+  painter.drawPixmap(option.rect.topLeft(), panel);
 
   QRect area = rect().adjusted(2, 2, -2, -2);
   if (isDown()) area.translate(1, 1);
@@ -162,6 +185,19 @@ TSkinScrollBar::TSkinScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, paren
     if (action == SliderPageStepAdd) setSliderPosition(value() + largeChange_);
     if (action == SliderPageStepSub) setSliderPosition(value() - largeChange_);
   });
+}
+
+void TSkinScrollBar::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  QPainter painter(this);
+  const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+  for (const auto& [control, glyph] : {std::pair{QStyle::SC_ScrollBarSubLine, "arrow-up"},
+                                       std::pair{QStyle::SC_ScrollBarAddLine, "arrow-down"}})
+    Glyph(QString::fromLatin1(glyph))
+        .paint(&painter, style()->subControlRect(QStyle::CC_ScrollBar, &option, control, this),
+               Qt::AlignCenter, mode);
 }
 
 void TSkinScrollBar::setTableRange(int min, int max, int pageSize, int smallChange, int largeChange) {

@@ -95,6 +95,11 @@ class TSkinScrollBar : public QScrollBar {
   int tableMax() const { return tableMax_; }
   int largeChange() const { return largeChange_; }
 
+ protected:
+  // Its arrows are drawn from the glyphs here: as a style sheet's images they
+  // would be read through every image plugin before the window's first paint.
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   int tableMax_ = 100;
   int largeChange_ = 1;

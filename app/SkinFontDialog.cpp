@@ -78,7 +78,10 @@ TSkinFontDialog::TSkinFontDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("bsSkinFontDialog1"));
   setWindowTitle(tr("Font"));
   setModal(true);
+}
 
+void TSkinFontDialog::build() {
+  if (face_) return;
   face_ = new QComboBox(this);
   face_->setObjectName(QStringLiteral("FaceBox"));
   face_->setEditable(true);
@@ -150,6 +153,7 @@ TSkinFontDialog::TSkinFontDialog(QWidget* parent) : QDialog(parent) {
 }
 
 bool TSkinFontDialog::Execute() {
+  build();
   load(Font);
   // Every showing starts at the face, not where the last one was left.
   face_->setFocus(Qt::OtherFocusReason);
@@ -197,6 +201,7 @@ void TSkinFontDialog::pickOtherColour() {
 
 TFont TSkinFontDialog::editedFont() const {
   TFont font = Font;
+  if (!face_) return font;
   const QString name = face_->currentText().trimmed();
   if (!name.isEmpty()) font.Name = name;
   font.Charset = static_cast<std::uint8_t>(charset_->currentData().toInt());

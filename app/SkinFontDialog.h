@@ -1,6 +1,8 @@
 #pragma once
 // The font dialog: face, character set, colour, size in points, the four
 // styles and a sample. It edits a copy; Font changes only when confirmed.
+// Its controls are made when it is first shown: listing the faces and
+// loading the buttons' icons would otherwise delay the window's start.
 
 #include "LiveFont.h"
 
@@ -23,10 +25,11 @@ class TSkinFontDialog : public QDialog {
   // Shows the dialog with a copy of Font; true and Font replaced when confirmed.
   bool Execute();
 
-  // The font as the controls show it now.
+  // The font as the controls show it now (Font before the first showing).
   TFont editedFont() const;
 
  private:
+  void build();
   void load(const TFont& font);
   void selectData(QComboBox* box, int value, const QString& otherText);
   void pickOtherColour();
