@@ -4,10 +4,13 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QHash>
-#include <QImageReader>
+#include <QImage>
+#include <QResource>
 #include <QPixmap>
 #include <QPalette>
 #include <QStyleFactory>
+
+#include <cstring>
 
 namespace tovrell {
 
@@ -137,16 +140,27 @@ QPushButton:default { border-color: #3d7bd9; }
 QToolTip { color: #e4e6ea; background: #1c1e22; border: 1px solid #4b5058; }
 )";
 
-// The glyph `name` drawn at `scale` times its size. Read as the PNG it is:
-// a reader left to find the format asks every image plugin first, which
-// loads them all before the window's first paint.
-QPixmap GlyphPixmap(const QString& name, int scale) {
-  QImageReader reader(
-      QStringLiteral(":/glyphs/%1%2.png").arg(name, scale == 1 ? QString() : QStringLiteral("@2x")), "png");
-  reader.setAutoDetectImageFormat(false);
-  QPixmap pixmap = QPixmap::fromImage(reader.read());
+// The sizes the program's icon is drawn at (app/CMakeLists.txt).
+constexpr int ProgramIconSizes[] = {16, 24, 32, 48, 64};
+
+// Pixels of the resources as the build drew them (RenderGlyphs.cpp), taken
+// where they lie: nothing to decode, and no image plugin is asked about them.
+QPixmap ResourcePixels(const QString& path, int scale = 1) {
+  const QResource resource(path);
+  if (resource.compressionAlgorithm() != QResource::NoCompression || resource.size() < 8) return {};
+  quint32 size[2];
+  std::memcpy(size, resource.data(), sizeof size);
+  if (resource.size() != 8 + qint64{size[0]} * size[1] * 4) return {};
+  QPixmap pixmap = QPixmap::fromImage(QImage(resource.data() + 8, static_cast<int>(size[0]),
+                                             static_cast<int>(size[1]), QImage::Format_ARGB32_Premultiplied));
   pixmap.setDevicePixelRatio(scale);
   return pixmap;
+}
+
+// The glyph `name` drawn at `scale` times its size.
+QPixmap GlyphPixmap(const QString& name, int scale) {
+  return ResourcePixels(
+      QStringLiteral(":/glyphs/%1%2.argb").arg(name, scale == 1 ? QString() : QStringLiteral("@2x")), scale);
 }
 
 }  // namespace
@@ -179,6 +193,15 @@ QIcon Glyph(const QString& name) {
     it = loaded.insert(name, icon);
   }
   return *it;
+}
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : ProgramIconSizes)
+    if (QPixmap pixmap = ResourcePixels(QStringLiteral(":/icons/tovrell-%1.argb").arg(size));
+        !pixmap.isNull())
+      icon.addPixmap(pixmap);
+  return icon;
 }
 
 }  // namespace tovrell

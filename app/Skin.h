@@ -16,4 +16,8 @@ void ApplySkin(QApplication& app);
 // app/glyphs/<name>.svg when the program is built).
 QIcon Glyph(const QString& name);
 
+// The program's icon, drawn from packaging/icons/tovrell.svg at the usual
+// sizes when the program is built.
+QIcon ProgramIcon();
+
 }  // namespace tovrell

@@ -9,10 +9,11 @@
 - the same with a 6000 x 4000 picture, against floor_png that also reads the
   document's bytes the fastest way (target <= 1.5);
 - dump of that document, beside dump of the empty one (it reads the head only);
-- the window from its start to its first painted preview, against
-  floor_window: a minimal Qt Widgets program showing a 597 x 1100 paint box
-  (target <= 1.3), on the same X server (an Xvfb of its own when DISPLAY is
-  not set);
+- the window from its start (window_start: the program's own set-up, then
+  the window) to its first painted preview, against floor_window: a minimal
+  Qt Widgets program showing a 597 x 1100 paint box (targets <= 1.2 in wall
+  time and <= 1.5 in CPU time), on the same X server (an Xvfb of its own when
+  DISPLAY is not set);
 - what opening the big document adds to that start, against what reading
   its bytes adds to floor_png (target <= 1.5);
 - the peak memory of a merge to PDF of 10, 10,000 and 100,000 rows, which
@@ -162,7 +163,9 @@ def main():
         try:
             window, window_floor = alternate([[WINDOW], [FLOOR_WINDOW]], xenv)
             figure("\nwindow: start to first painted preview / minimal Qt Widgets program", window, window_floor,
-                   1.3)
+                   1.2)
+            cpu = statistics.median(window.cpu) / statistics.median(window_floor.cpu)
+            print(f"  CPU ratio {cpu:.2f} (target <= 1.5)")
             window_big, window_again = alternate([[WINDOW, big], [WINDOW]], xenv)
             added = window_big.median() - window_again.median()
             print(f"\nopening the 6000 x 4000 document at start adds {added:.1f} ms "

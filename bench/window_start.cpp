@@ -1,10 +1,11 @@
-// The window as the program starts it, ending once the preview is first
+// The window as the program starts it (SetUpApplication, as the program's
+// main does), ending once the preview is first
 // painted with the document of the command line (if one is given, a
 // document with a picture) opened:
 // the time to that paint, measured from outside by process.py.
 
+#include "Application.h"
 #include "OsPath.h"
-#include "Skin.h"
 #include "Unit2.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ class TFirstPreview : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  ApplySkin(app);
+  SetUpApplication(app);
   TForm1 form;
   form.ProgramArguments = ArgumentPaths(argc, argv);
   TFirstPreview first(form);
