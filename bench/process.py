@@ -101,7 +101,7 @@ def merge_memory(folder, env):
     run([CLI, "new", letter], env)
     run([CLI, "set", letter, "--text", "1={Name}", "--text", "2={Street}", "--text", "3={Postcode} {City}",
          "--text", "10=Dear {Name},\n{Note}"], env)
-    print("\nmerge to PDF: peak memory against rows (must stay flat)")
+    print("merge to PDF: peak memory against rows (must stay flat)")
     for rows in (10, 10_000, 100_000):
         data = os.path.join(folder, f"rows-{rows}.csv")
         with open(data, "w", encoding="utf-8") as f:
@@ -111,6 +111,7 @@ def merge_memory(folder, env):
         seconds, mib = peak_memory([CLI, "merge", letter, data, os.path.join(folder, "merged.pdf"), "--quiet"], env)
         print(f"  {rows:7d} rows: {mib:6.1f} MiB, {rows / seconds:7.0f} rows/s")
         os.remove(data)
+    print()
 
 
 def start_x_server(env):
@@ -133,6 +134,9 @@ def main():
     folder = tempfile.mkdtemp(prefix="tovrell-process-", dir=os.environ.get("TOVRELL_BENCH_DIR"))
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     try:
+        # First, while this process is small: a child's peak memory counts
+        # what it shared with this process before it became the tool.
+        merge_memory(folder, env)
         empty = os.path.join(folder, "empty.tvl")
         big = os.path.join(folder, "big.tvl")
         out = os.path.join(folder, "out.png")
@@ -152,7 +156,6 @@ def main():
         dump_empty, dump_big = alternate([[CLI, "dump", empty], [CLI, "dump", big]], env)
         figure("dump of the 6000 x 4000 document / dump of an empty one", dump_big, dump_empty, 1.1)
         floor_read = floor_big.median() - floor.median()
-        merge_memory(folder, env)
 
         if not os.path.exists(WINDOW) or not shutil.which("Xvfb") and not os.environ.get("DISPLAY"):
             print("\n(the window's figures need window_start and an X server)")
