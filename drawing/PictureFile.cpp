@@ -3,13 +3,13 @@
 #include "OsFile.h"
 #include "OsPath.h"
 #include "PixelBuffer.h"
+#include "SvgDrawing.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdlib>
@@ -100,13 +100,6 @@ bool tiffEndsEarly(const QByteArray& bytes, const QBuffer& consumed) {
   return bytes.size() < directory + 2 + 12 * entries + 4 || consumed.atEnd();
 }
 
-// An XML document cut short ends with its elements still open.
-bool drawingEndsEarly(const QByteArray& bytes) {
-  QXmlStreamReader xml(bytes);
-  while (!xml.atEnd()) xml.readNext();
-  return xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
-}
-
 // True when the file stops before its format's closing mark, so a decoder's
 // failure (or libjpeg's grey filling) means the bytes ran out rather than that
 // they are wrong. Formats without such a mark count as cut off when the
@@ -125,7 +118,6 @@ bool endsEarly(const QByteArray& format, const QByteArray& bytes, const QBuffer&
   if (format == "gif") return !bytes.endsWith('\x3B');
   if (format == "ico") return iconEndsEarly(bytes);
   if (format == "tiff") return tiffEndsEarly(bytes, consumed);
-  if (format == "svg") return drawingEndsEarly(bytes);
   return consumed.atEnd();
 }
 
@@ -158,6 +150,15 @@ QSize renderSize(QSize natural, QSize box, QSize least) {
 
 bool isDrawing(const QByteArray& format) { return format == "svg" || format == "svgz"; }
 
+// A drawing, drawn by librsvg at the size renderSize gives it.
+QImage readDrawing(const QByteArray& bytes, std::int64_t maxPixels, QSize fit) {
+  const TSvgDrawing drawing(bytes);
+  const QSize size = fit.isValid() ? renderSize(drawing.naturalSize(), fit, QSize(1, 1))
+                                   : renderSize(drawing.naturalSize(), SvgRenderBox, SvgLeastSize);
+  if (!withinLimits(size, maxPixels)) throw EOutOfMemory();
+  return drawing.render(size);
+}
+
 // Reads the first picture of `bytes` with Qt's plugin for `format`, refusing
 // one over the limits by its header before any pixel is decoded. `fit`, when
 // valid, is the box the picture is scaled down to while it is decoded. Given
@@ -165,6 +166,7 @@ bool isDrawing(const QByteArray& format) { return format == "svg" || format == "
 // outlive the image.
 QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::int64_t maxPixels,
                       QSize fit = {}, TImageMemory* memory = nullptr) {
+  if (isDrawing(format)) return readDrawing(bytes, maxPixels, fit);
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -176,12 +178,8 @@ QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::in
   reader.setAllocationLimit(static_cast<int>(ceilingPixels * 8 / (1024 * 1024) + 1));
   if (format == "ico") chooseLargestImage(reader);
 
-  QSize size = reader.size();
-  if (isDrawing(format)) {
-    size = fit.isValid() ? renderSize(size, fit, QSize(1, 1)) : renderSize(size, SvgRenderBox, SvgLeastSize);
-    if (!withinLimits(size, maxPixels)) throw EOutOfMemory();
-    reader.setScaledSize(size);
-  } else if (size.isValid() && !withinLimits(size, maxPixels)) {
+  const QSize size = reader.size();
+  if (size.isValid() && !withinLimits(size, maxPixels)) {
     throw EOutOfMemory();
   } else if (fit.isValid() && size.isValid() &&
              (size.width() > fit.width() || size.height() > fit.height())) {

@@ -1,8 +1,9 @@
 #pragma once
 // Reading a picture file of any common format into the document's 24-bit
-// picture: bitmaps by the program's own exact decoder, everything else
-// (PNG, JPEG, GIF, WebP, TIFF, ICO, SVG, ...) by Qt's image plugins. The
-// format is judged by the file's content, never by its name.
+// picture: bitmaps by the program's own exact decoder, SVG drawings by
+// librsvg (SvgDrawing.h), everything else (PNG, JPEG, GIF, WebP, TIFF, ICO,
+// ...) by Qt's image plugins. The format is judged by the file's content,
+// never by its name.
 
 #include "BitmapFile.h"
 #include "Document.h"
