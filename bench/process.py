@@ -16,6 +16,8 @@
   DISPLAY is not set);
 - what opening the big document adds to that start, against what reading
   its bytes adds to floor_png (target <= 1.5);
+- set --picture of an SVG of 10,000 thin stroked lines, against rsvg-convert
+  drawing it at the same size to a PNG (target <= 1.3);
 - the peak memory of a merge to PDF of 10, 10,000 and 100,000 rows, which
   must stay flat: the pages go to a temporary file and are copied to the
   PDF in pieces.
@@ -25,6 +27,7 @@ and greatest; CPU time (user + system) comes from getrusage.
 """
 
 import os
+import random
 import shutil
 import signal
 import statistics
@@ -114,6 +117,28 @@ def merge_memory(folder, env):
     print()
 
 
+def svg_picture(folder, env):
+    """set --picture of a drawing of many lines, beside librsvg's own tool."""
+    if not shutil.which("rsvg-convert"):
+        print("(the SVG figure needs rsvg-convert, package librsvg2-bin)")
+        return
+    rng = random.Random(3)
+    lines = "".join(
+        f'<line x1="{rng.uniform(0, 1000):.1f}" y1="{rng.uniform(0, 1000):.1f}" x2="{rng.uniform(0, 1000):.1f}" '
+        f'y2="{rng.uniform(0, 1000):.1f}" stroke="#{rng.randrange(1 << 24):06x}" stroke-width="0.7"/>'
+        for _ in range(10_000))
+    svg = os.path.join(folder, "lines.svg")
+    with open(svg, "w", encoding="utf-8") as f:
+        f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000">{lines}</svg>')
+    doc = os.path.join(folder, "lines.tvl")
+    run([CLI, "new", doc], env)
+    # A square drawing is stored 1932 pixels a side (four times the face's density).
+    ours, floor = alternate([[CLI, "set", doc, "--picture", svg],
+                             ["rsvg-convert", "-w", "1932", "-h", "1932", svg, "-o",
+                              os.path.join(folder, "lines.png")]], env)
+    figure("set --picture of 10,000 lines of SVG / rsvg-convert to a PNG of the same size", ours, floor, 1.3)
+
+
 def start_x_server(env):
     if env.get("DISPLAY"):
         return None
@@ -156,6 +181,7 @@ def main():
         dump_empty, dump_big = alternate([[CLI, "dump", empty], [CLI, "dump", big]], env)
         figure("dump of the 6000 x 4000 document / dump of an empty one", dump_big, dump_empty, 1.1)
         floor_read = floor_big.median() - floor.median()
+        svg_picture(folder, env)
 
         if not os.path.exists(WINDOW) or not shutil.which("Xvfb") and not os.environ.get("DISPLAY"):
             print("\n(the window's figures need window_start and an X server)")
