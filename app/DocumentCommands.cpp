@@ -4,6 +4,7 @@
 
 #include "Unit2.h"
 
+#include "BackgroundWork.h"
 #include "PictureFile.h"
 #include "Cp1251Text.h"
 #include "DocumentFile.h"
@@ -171,9 +172,13 @@ void TForm1::bsSkinSpeedButton61Click(QObject*) {
 void TForm1::bsSkinSpeedButton62Click(QObject*) { SaveThroughDialog(); }
 
 void TForm1::bsSkinSpeedButton63Click(QObject*) {
-  // A failed load ends the command here, leaving Picture and PictureLoaded as they were.
-  if (bsSkinOpenPictureDialog1->execute(this))
-    History.ChangePicture(Document, bsSkinOpenPictureDialog1->loadPicture());
+  // A failed load ends the command here, leaving Picture and PictureLoaded as
+  // they were; so does a decode the user stopped waiting for.
+  if (bsSkinOpenPictureDialog1->execute(this)) {
+    std::optional<TPicture> picture = WaitForPicture(this, bsSkinOpenPictureDialog1->pictureDecoder());
+    if (!picture) return;
+    History.ChangePicture(Document, std::move(*picture));
+  }
   if (bsSkinOpenPictureDialog1->fileName().isEmpty()) return;
   Document.PictureLoaded = true;
   RepaintPreview();

@@ -299,10 +299,12 @@ TFileDialogComponent::TFileDialogComponent(FileDialogKind kind, QObject* parent)
 
 TFileDialogComponent::~TFileDialogComponent() = default;
 
-TPicture TFileDialogComponent::loadPicture() const {
-  if (preload_)
-    if (std::optional<TPicture> decoded = preload_->take(fileName_)) return std::move(*decoded);
-  return LoadPictureFile(fileName_);
+std::function<TPicture()> TFileDialogComponent::pictureDecoder() const {
+  return [take = preload_ ? preload_->taker(fileName_) : nullptr, path = fileName_] {
+    if (take)
+      if (std::optional<TPicture> decoded = take()) return std::move(*decoded);
+    return LoadPictureFile(path);
+  };
 }
 
 void TFileDialogComponent::setFileName(const QString& path) {

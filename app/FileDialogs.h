@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -96,9 +97,10 @@ class TFileDialogComponent : public QObject {
   // rules are applied, or nothing while the dialog would stay open.
   std::optional<QString> acceptedPath(const QString& typed, const QString& folder) const;
 
-  // The picture in fileName(), reusing what the dialog decoded while the
-  // file was highlighted if it has not changed since. Throws the loader's errors.
-  TPicture loadPicture() const;
+  // Decodes the picture in fileName(), reusing what the dialog decoded while
+  // the file was highlighted if it has not changed since; may run on any
+  // thread, also after this component is gone. Throws the loader's errors.
+  std::function<TPicture()> pictureDecoder() const;
 
   // The picture dialog's background decoding; null for the document dialogs.
   TPicturePreload* preload() const { return preload_.get(); }

@@ -3,19 +3,18 @@
 // the window never waits on a large picture: first a preview scaled down to
 // the dialog, then the whole picture, kept in case that same file is
 // confirmed. Only the latest highlight is worked on; only one whole picture
-// is kept.
+// is kept. Nothing waits for that thread: a decode under way when the
+// dialog's owner goes finishes on its own and its result is dropped.
 
 #include "Document.h"
 
-#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
 
-#include <condition_variable>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tovrell {
@@ -34,6 +33,9 @@ class TPicturePreload : public QObject {
   // (same size, same modification time); waits for one being decoded. Hands
   // it over: a second call finds nothing.
   std::optional<TPicture> take(const QString& path);
+  // The same as a function that may run on any thread, also after this
+  // object is gone.
+  std::function<std::optional<TPicture>()> taker(const QString& path) const;
 
  signals:
   // The preview of `path`, null for a file that cannot be shown; delivered on
@@ -41,23 +43,8 @@ class TPicturePreload : public QObject {
   void previewReady(const QString& path, const QImage& preview);
 
  private:
-  // A file as it stood when it was read.
-  struct TStamp {
-    QString path;
-    qint64 size = -1;
-    QDateTime modified;
-    bool operator==(const TStamp&) const = default;
-  };
-  static TStamp stampOf(const QString& path);
-  void work(const TStamp& stamp, QSize previewBox);
-
-  QThreadPool pool_;
-  std::mutex mutex_;
-  std::condition_variable decoded_;
-  QString wanted_;
-  std::optional<TStamp> decoding_;
-  std::optional<TStamp> heldStamp_;
-  std::optional<TPicture> held_;
+  struct TState;
+  std::shared_ptr<TState> state_;
 };
 
 }  // namespace tovrell

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "BackgroundWork.h"
 #include "OsPath.h"
 #include "TovrellVersion.h"
 #include "Unit2.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace tovrell;
@@ -21,5 +23,12 @@ int main(int argc, char* argv[]) {
   TForm1 Form1;
   Form1.ProgramArguments = ArgumentPaths(argc, argv);
   Form1.show();
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  // A decode nobody waits for any more may still use the libraries that
+  // the clean-up at exit takes down: the program ends without it.
+  if (TBackgroundWork::running()) {
+    std::fflush(nullptr);
+    std::quick_exit(code);
+  }
+  return code;
 }

@@ -1,16 +1,22 @@
 // SVG pictures as the desktop draws them: a blur, a mask, a clip path, CSS
 // styles, a gradient and text, each checked on the pixels `set --picture`
-// stores in the document.
+// stores in the document; and a drawing that takes long ends at Ctrl+C.
 
 #include "CliRun.h"
 #include "DocumentFile.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <signal.h>
 
 using namespace tovrell;
 
@@ -102,6 +108,52 @@ TEST(SvgPictures, DrawFiltersMasksClipPathsStylesGradientsAndTextAsTheDesktopDoe
     ASSERT_EQ(stored.Picture.Height, 1932);
     c.check(stored.Picture);
   }
+}
+
+// The CPU time the process `pid` has used so far, in clock ticks.
+long CpuTicks(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  // After the command's name in parentheses: utime and stime are fields 14 and 15.
+  const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+  return fields.size() > 13 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
+TEST(SvgPictures, CtrlCEndsASlowDrawingAtOnceAndLeavesTheDocumentAsItWas) {
+  QTemporaryDir dir;
+  const QString doc = dir.filePath(QStringLiteral("letter.tvl"));
+  ASSERT_EQ(RunCli({"new", doc}).exitCode, 0);
+  QFile original(doc);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray before = original.readAll();
+  original.close();
+  QFile svg(dir.filePath(QStringLiteral("slow.svg")));
+  ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+  svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000">)");
+  for (int i = 0; i < 60000; ++i)
+    svg.write(QStringLiteral(R"(<line x1="%1" y1="%2" x2="%3" y2="%4" stroke="#3070a0" stroke-width="0.7"/>)")
+                  .arg(i * 7 % 1000)
+                  .arg(i * 13 % 1000)
+                  .arg(i * 29 % 1000)
+                  .arg(i * 31 % 1000)
+                  .toUtf8());
+  svg.write("</svg>");
+  svg.close();
+
+  QProcess set;
+  set.start(QStringLiteral(TOVRELL_CLI), {"set", doc, "--picture", svg.fileName()});
+  ASSERT_TRUE(set.waitForStarted());
+  // Well into the drawing: a quarter of a second of work done.
+  const QDeadlineTimer deadline(60000);
+  while (CpuTicks(set.processId()) < 25 && !deadline.hasExpired()) QThread::msleep(5);
+  ASSERT_GE(CpuTicks(set.processId()), 25);
+  ::kill(static_cast<pid_t>(set.processId()), SIGINT);
+  ASSERT_TRUE(set.waitForFinished(60000));
+  EXPECT_EQ(set.exitStatus(), QProcess::CrashExit) << "ended by the signal, not by finishing";
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(original.readAll(), before);
+  QDir folder(dir.path());
+  EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
 }
 
 }  // namespace

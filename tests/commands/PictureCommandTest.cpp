@@ -1,5 +1,7 @@
 #include "CommandsFixture.h"
 
+#include "BackgroundWork.h"
+
 namespace {
 
 QString Bitmap(const char* name) { return Fixture(QStringLiteral("bitmaps/") + QString::fromLatin1(name)); }
@@ -150,4 +152,61 @@ TEST_F(CommandsTest, APictureLoadedIsSavedWithTheDocumentAsItsPixels) {
   EXPECT_EQ(bytes.mid(5400, 8), QByteArray("\x03\0\0\0\x02\0\0\0", 8));
   EXPECT_EQ(bytes.mid(5408, 9), QByteArray("\0\0\xff\0\xff\0\xff\0\0", 9));
   EXPECT_EQ(bytes.mid(5417, 9), QByteArray("\x56\x34\x12\xff\xff\xff\0\0\0", 9));
+}
+
+namespace {
+
+// A drawing of many thin lines: far longer to draw than the moment before a
+// progress shows.
+QString SlowDrawing(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000">)");
+  std::uint32_t seed = 3;
+  const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8 & 0x3ff; };
+  for (int i = 0; i < 20000; ++i)
+    file.write(QStringLiteral(R"(<line x1="%1" y1="%2" x2="%3" y2="%4" stroke="#%5" stroke-width="0.7"/>)")
+                   .arg(next())
+                   .arg(next())
+                   .arg(next())
+                   .arg(next())
+                   .arg(next() * 16381 & 0xffffff, 6, 16, QLatin1Char('0'))
+                   .toUtf8());
+  file.write("</svg>");
+  return path;
+}
+
+}  // namespace
+
+TEST_F(CommandsTest, ASlowPictureShowsAProgressWhileTheWindowPaintsAndCancelKeepsTheDocument) {
+  loadPicture(Bitmap("bpp24.bmp"));
+  const TPicture before = form->Document.Picture;
+  int progresses = 0;
+  bool painted = false;
+  dialogs.on(QStringLiteral("PictureProgress"), [&](QDialog& progress) {
+    ++progresses;
+    // The window keeps painting while the picture is drawn.
+    PaintCounter counter(form->PaintBox1);
+    form->PaintBox1->update();
+    painted = QTest::qWaitFor([&] { return counter.paints > 0; }, 5000);
+    test_support::PressCancel(progress);
+  });
+  loadPicture(SlowDrawing(scratch(QStringLiteral("slow.svg"))));
+  EXPECT_EQ(progresses, 1);
+  EXPECT_TRUE(painted);
+  EXPECT_TRUE(SamePicture(form->Document.Picture, before));
+  EXPECT_TRUE(form->History.Modified()) << "the first picture's change, and no other";
+  form->Undo();
+  EXPECT_FALSE(form->History.CanUndo());
+  EXPECT_TRUE(form->Document.Picture.empty());
+}
+
+TEST_F(CommandsTest, ClosingTheWindowDuringASlowPictureDoesNotWaitForIt) {
+  dialogs.on(QStringLiteral("PictureProgress"), [&](QDialog&) { form->close(); });
+  loadPicture(SlowDrawing(scratch(QStringLiteral("slow.svg"))));
+  // Back while the drawing is still being drawn: nobody waited for it.
+  EXPECT_TRUE(TBackgroundWork::running());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(form->Document.Picture.empty());
+  EXPECT_EQ(dialogs.shown(QStringLiteral("PictureProgress")), 1);
 }

@@ -9,6 +9,7 @@
 #include "ThrowawayHome.h"
 
 #ifdef TOVRELL_TEST_WIDGETS
+#include "BackgroundWork.h"
 #include "Skin.h"
 
 #include <QApplication>
@@ -32,5 +33,10 @@ int main(int argc, char** argv) {
   // Dialogs and the window as the program shows them.
   tovrell::ApplySkin(app);
 #endif
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+#ifdef TOVRELL_TEST_WIDGETS
+  // What the window left decoding finishes before Qt is taken down.
+  tovrell::TBackgroundWork::waitUntilIdle(std::chrono::minutes(2));
+#endif
+  return result;
 }
