@@ -214,6 +214,16 @@ Please verify the correct file name was given.</source>
         <extracomment>English: Mail merge…</extracomment>
         <translation>Mail merge…</translation>
     </message>
+    <message>
+        <source>Загрузка рисунка…</source>
+        <extracomment>English: Loading the picture…</extracomment>
+        <translation>Loading the picture…</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <extracomment>English: Cancel</extracomment>
+        <translation type="unfinished">Cancel</translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TMailMergeDialog</name>
