@@ -222,7 +222,7 @@ Please verify the correct file name was given.</source>
     <message>
         <source>Отмена</source>
         <extracomment>English: Cancel</extracomment>
-        <translation type="unfinished">Cancel</translation>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
