@@ -58,11 +58,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TOVRELL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Read at run time, so no library names them: the plugins that draw the SVG
-# icons and glyphs and read WebP, TIFF and other pictures, the faces that stand
-# in for the fonts documents ask for, and the icon theme the icons go into.
+# Read at run time, so no library names them: librsvg, which draws SVG
+# pictures, the plugins that read WebP, TIFF and other pictures (and recognise
+# SVG), the faces that stand in for the fonts documents ask for, and the icon
+# theme the icons go into.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6svg6, qt6-image-formats-plugins, fonts-liberation, hicolor-icon-theme")
+    "librsvg2-2, libqt6svg6, qt6-image-formats-plugins, fonts-liberation, hicolor-icon-theme")
 # Qt's own translations let its file dialogs and buttons follow the desktop's
 # language; without them they stay English.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, qt6-translations-l10n")
