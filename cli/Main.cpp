@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -22,6 +23,25 @@ void PrintHelp(std::FILE* out) {
   for (const Command& command : Commands())
     std::fprintf(out, "  %s %s\n      %s\n", command.name, command.usage, command.summary);
   std::fprintf(out, "\n  --help\n      show this text\n  --version\n      show the version\n");
+}
+
+// The usage of one command, as `COMMAND --help` shows it.
+void PrintCommandHelp(const Command& command) {
+  std::printf("Usage: tovrell-cli %s %s\n\n  %s\n", command.name, command.usage, command.summary);
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)
+    if (args[i] == "--help" || args[i] == "-h") return true;
+  return false;
+}
+
+// The tool's standard error carries its own messages only: Qt's notes (about
+// the session's runtime folder, fonts, plugins) mean nothing to a script.
+void DropQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) return;
+  std::fprintf(stderr, "tovrell-cli: %s\n", message.toLocal8Bit().constData());
+  std::abort();
 }
 
 int Fail(const char* text, int code) {
@@ -40,6 +60,7 @@ int main(int argc, char** argv) {
     std::printf("tovrell-cli %s\n", tovrell::Version);
     return 0;
   }
+  qInstallMessageHandler(DropQtMessages);
   // Text needs fonts, hence a GUI application, but never a display.
   bool platformGiven = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
   for (int i = 1; i < argc; ++i)
@@ -65,6 +86,10 @@ int main(int argc, char** argv) {
   }
   for (const Command& command : Commands()) {
     if (args[0] != command.name) continue;
+    if (AsksForHelp(args)) {
+      PrintCommandHelp(command);
+      return 0;
+    }
     try {
       const CommandArguments parsed =
           ParseArguments({args.begin() + 1, args.end()}, command.options, command.positionalCount,

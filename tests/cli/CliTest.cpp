@@ -75,6 +75,35 @@ TEST_F(Cli, HelpListsTheCommands) {
     EXPECT_TRUE(run.out.contains(word)) << word;
 }
 
+// Each command's own usage, on standard output, and nothing else: not even
+// Qt's notes about a session without a runtime folder, as under root.
+TEST_F(Cli, EveryCommandShowsItsUsageAndNothingElse) {
+  for (const char* command : {"new", "render", "thumbnail", "dump", "set", "apply", "merge", "print"}) {
+    for (const char* help : {"--help", "-h"}) {
+      SCOPED_TRACE(std::string(command) + " " + help);
+      QProcess cli;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+      cli.setProcessEnvironment(env);
+      cli.start(QStringLiteral(TOVRELL_CLI),
+                {QString::fromLatin1(command), QStringLiteral("x.tvl"), QString::fromLatin1(help)});
+      ASSERT_TRUE(cli.waitForFinished(60000));
+      EXPECT_EQ(cli.exitCode(), 0);
+      EXPECT_TRUE(cli.readAllStandardOutput().startsWith("Usage: tovrell-cli " + QByteArray(command) + " "));
+      EXPECT_EQ(cli.readAllStandardError(), QByteArray());
+    }
+  }
+  // A command's own errors are all its standard error holds.
+  QProcess cli;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  cli.setProcessEnvironment(env);
+  cli.start(QStringLiteral(TOVRELL_CLI), {QStringLiteral("new"), path("no/such/folder/new.tvl")});
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  EXPECT_EQ(cli.exitCode(), 1);
+  EXPECT_EQ(cli.readAllStandardError(), QByteArray("tovrell-cli: Invalid filename\n"));
+}
+
 TEST_F(Cli, VersionIsTheProjectsVersion) {
   const CliRun run = RunCli({"--version"});
   EXPECT_EQ(run.exitCode, 0);
@@ -342,7 +371,7 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
            Case{{"dump", "/proc/self/mem"}, "I/O error: Input/output error"},
            Case{{"dump", doc, "--bogus=1"}, "unknown option --bogus"},
            Case{{"new"}, "missing argument"},
-           Case{{"new", path("no/such/folder/new.tvl")}, ""},
+           Case{{"new", path("no/such/folder/new.tvl")}, "Invalid filename"},
        }) {
     const CliRun run = RunCli(c.args);
     const std::string what = c.args.join(' ').toStdString();
