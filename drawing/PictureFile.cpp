@@ -121,6 +121,12 @@ bool endsEarly(const QByteArray& format, const QByteArray& bytes, const QBuffer&
   return consumed.atEnd();
 }
 
+// Formats whose last bytes, or whose headers, say where the file ends.
+bool hasEndMark(const QByteArray& format) {
+  return format == "png" || format == "jpeg" || format == "jpg" || format == "gif" || format == "webp" ||
+         format == "ico";
+}
+
 // An icon holds several pictures; the largest is the one worth stretching.
 void chooseLargestImage(QImageReader& reader) {
   const int count = reader.imageCount();
@@ -192,7 +198,10 @@ QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::in
     if (endsEarly(format, bytes, buffer)) throw EReadError("Stream read error");
     throw EInvalidGraphic("Bitmap image is not valid");
   }
-  if (format == "jpeg" && endsEarly(format, bytes, buffer)) throw EReadError("Stream read error");
+  // Some decoders hand back what they have of a file cut short (libjpeg
+  // fills the rest grey, a GIF's frame stops half way): where the format
+  // marks its end, a file without that end is refused like a short bitmap.
+  if (hasEndMark(format) && endsEarly(format, bytes, buffer)) throw EReadError("Stream read error");
   if (!withinLimits(image.size(), maxPixels)) throw EOutOfMemory();
   return image;
 }

@@ -93,6 +93,8 @@ TEST_F(CommandsTest, ABrokenPictureOfAnyFormatLeavesThePictureAsItWas) {
       {"bad_jpeg.jpg", "Bitmap image is not valid."},
       {"bad_webp.webp", "Bitmap image is not valid."},
       {"cut_svg.svg", "Stream read error."},
+      // Its decoder hands back the top of the frame; the file is still short.
+      {"half_gif.gif", "Stream read error."},
       {"huge_png.png", "Out of memory."},
   };
   for (const auto& c : cases) {
