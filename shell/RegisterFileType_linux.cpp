@@ -215,6 +215,12 @@ std::string MimePackage(const std::string& extension, const std::string& descrip
       "\">\n"
       "    <comment>" +
       XmlEscape(description) + "</comment>\n";
+  // The program's own type is named in Russian, as its window is; other
+  // desktops read the English name, a Russian one the Russian.
+  if (description == TovrellTypeDescription)
+    xml = xml.substr(0, xml.rfind("    <comment>")) + "    <comment>" +
+          XmlEscape(TovrellTypeDescriptionEnglish) + "</comment>\n    <comment xml:lang=\"ru\">" +
+          XmlEscape(description) + "</comment>\n";
   if (withIcon) xml += "    <icon name=\"" + std::string(TovrellDocumentIconName) + "\"/>\n";
   xml += "    <glob pattern=\"*." + XmlEscape(extension) +
          "\"/>\n"

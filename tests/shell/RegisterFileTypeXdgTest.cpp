@@ -242,7 +242,9 @@ TEST_F(RegisterFileTypeXdg, DesktopToolsFindTheTypeItsDefaultApplicationAndItsIc
 
   // The type's name and icon, as the refreshed database hands them out.
   const std::string type = ReadText(Folders.DataHome / "mime" / (std::string(TovrellMimeType) + ".xml"));
-  EXPECT_NE(type.find("<comment>Файл \"Tovrell\"</comment>"), std::string::npos) << type;
+  // English for every desktop but a Russian one.
+  EXPECT_NE(type.find("<comment>Tovrell document</comment>"), std::string::npos) << type;
+  EXPECT_NE(type.find("<comment xml:lang=\"ru\">Файл \"Tovrell\"</comment>"), std::string::npos) << type;
   const TRun icon =
       RunProgram({"gio", "info", "-a", "standard::icon", (Root / "x.tvl").string()}, Environment());
   EXPECT_NE(icon.Output.find(std::string("standard::icon: ") + std::string(TovrellDocumentIconName)),
