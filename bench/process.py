@@ -8,7 +8,9 @@
   PNG at the same level (target <= 1.3);
 - the same with a 6000 x 4000 picture, against floor_png that also reads the
   document's bytes the fastest way (target <= 1.5);
-- dump of that document, beside dump of the empty one (it reads the head only);
+- dump of that document, against floor_dump: a minimal Qt Gui program that
+  reads the document's head and prints its blocks as JSON (target <= 1.3);
+  and beside dump of the empty one (it reads the head only, target <= 1.1);
 - the window from its start (window_start: the program's own set-up, then
   the window) to its first painted preview, against floor_window: a minimal
   Qt Widgets program showing a 597 x 1100 paint box (targets <= 1.2 in wall
@@ -41,6 +43,7 @@ RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 15
 CLI = os.path.join(BUILD, "cli", "tovrell-cli")
 FLOOR_PNG = os.path.join(BUILD, "bench", "floor_png")
 FLOOR_WINDOW = os.path.join(BUILD, "bench", "floor_window")
+FLOOR_DUMP = os.path.join(BUILD, "bench", "floor_dump")
 WINDOW = os.path.join(BUILD, "bench", "window_start")
 
 
@@ -178,7 +181,10 @@ def main():
         figure("render of an empty document to PNG / minimal Qt Gui program", ours, floor, 1.3)
         ours_big, floor_big = alternate([[CLI, "render", big, out], [FLOOR_PNG, out, big]], env)
         figure("render of the 6000 x 4000 document / the same plus the floor read", ours_big, floor_big, 1.5)
-        dump_empty, dump_big = alternate([[CLI, "dump", empty], [CLI, "dump", big]], env)
+        dump_empty, dump_big, dump_floor = alternate(
+            [[CLI, "dump", empty], [CLI, "dump", big], [FLOOR_DUMP, big]], env)
+        figure("dump of the 6000 x 4000 document / minimal Qt Gui program reading its head", dump_big,
+               dump_floor, 1.3)
         figure("dump of the 6000 x 4000 document / dump of an empty one", dump_big, dump_empty, 1.1)
         floor_read = floor_big.median() - floor.median()
         svg_picture(folder, env)
