@@ -355,7 +355,7 @@ void TMailMergeDialog::exportPdf() {
 }
 
 bool TMailMergeDialog::mergeInto(TPageJob& job, const QString& label, TPrintQuality quality) {
-  const QImage picture = doc_.PictureLoaded ? PictureAsImage(doc_.Picture) : QImage();
+  const QImage picture = ShownPicture(doc_);
   TDocument page;
   return runRows(label, [&](const TBlocks& blocks) {
     page.Blocks = blocks;

@@ -44,15 +44,14 @@ void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& mem
   const QImage image = RenderEnvelope(doc, PrintSurfaceSize, memoLines);
   TDocument page;
   page.Blocks = doc.Blocks;
-  const QImage picture = doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage();
+  const QImage picture = ShownPicture(doc);
   if (!ConfirmPrintSetup(parent, dialog)) return;
   if (dialog.quality() == TPrintQuality::ExactPixels) {
     PrintBitmap(dialog.printer(), image, 100, dialog.placement());
     return;
   }
-  const std::unique_ptr<TPageJob> job = StartPrintJob(dialog.printer(), dialog.placement(), title);
-  job->addEnvelope(page, memoLines, picture, TPrintQuality::Sharp);
-  job->finish();
+  PrintEnvelopePage(dialog.printer(), page, memoLines, picture, TPrintQuality::Sharp, dialog.placement(),
+                    title);
 }
 
 bool ConfirmPrintSetup(QWidget* parent, TPrintSetupDialog& dialog) {
@@ -85,8 +84,7 @@ void ShowPrintPreview(QWidget* window, const TDocument& doc, const QStringList& 
   const QPageLayout layout = setup.printer().pageLayout();
   TPageJob sheet(TPageJob::TSheet{},
                  TPageSetup{layout, TPrintPreviewDialog::PreviewResolution, setup.placement(), {}});
-  sheet.addEnvelope(doc, memoLines, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage(),
-                    setup.quality());
+  sheet.addEnvelope(doc, memoLines, ShownPicture(doc), setup.quality());
   sheet.finish();
   const QString description = QStringLiteral("%1, %2, %3")
                                   .arg(setup.printer().printerName(), layout.pageSize().name(),

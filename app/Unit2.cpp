@@ -411,7 +411,7 @@ void TForm1::PaintBox1Paint(QPainter& canvas) {
   TDocument merged;
   merged.Blocks = *merged_;
   DrawEnvelope(canvas, PaintBox1->width(), MemoLinesFromText(merged.Blocks[MemoBlock].Text), merged,
-               previewFont_, Document.PictureLoaded ? PictureAsImage(Document.Picture) : QImage());
+               previewFont_, ShownPicture(Document));
 }
 
 void TForm1::ShowMerged(const TBlocks* blocks) {

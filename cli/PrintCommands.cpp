@@ -11,10 +11,6 @@
 
 namespace tovrell {
 
-QImage PrintImageOf(const TDocument& doc) {
-  return RenderEnvelope(doc, PrintSurfaceSize, MemoLinesFromText(doc.Blocks[BlockCount].Text));
-}
-
 TPagePlacement PlacementOf(const CommandArguments& args) {
   TPagePlacement placement;
   const QString scale = args.options.value(QStringLiteral("--scale"), QStringLiteral("fit"));

@@ -15,7 +15,6 @@
 #include "PageJob.h"
 #include "PrintedPage.h"
 
-#include <QImage>
 #include <QPageSize>
 #include <QString>
 
@@ -38,9 +37,6 @@ std::shared_ptr<TPageJob> OpenPrintJob(const char* command, const CommandArgumen
 // The PDF title of the document at `path`: its name without the extension,
 // empty for the standard input.
 QString TitleOf(const TFileArgument& path);
-
-// The envelope as a print draws it.
-QImage PrintImageOf(const TDocument& doc);
 
 // The placement --scale and --offset ask for. Throws UsageError for a value
 // that is not one.

@@ -390,8 +390,7 @@ int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth) {
 
 void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
                   TFont& surfaceFont) {
-  DrawEnvelope(painter, surfaceWidth, memoLines, doc, surfaceFont,
-               doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage());
+  DrawEnvelope(painter, surfaceWidth, memoLines, doc, surfaceFont, ShownPicture(doc));
 }
 
 void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
@@ -435,7 +434,7 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
 }
 
 QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines) {
-  return RenderEnvelope(doc, surface, memoLines, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage());
+  return RenderEnvelope(doc, surface, memoLines, ShownPicture(doc));
 }
 
 QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines,
@@ -459,6 +458,10 @@ QImage PictureAsImage(const TPicture& picture) {
   if (picture.empty() || picture.Pixels.size() < picture.byteCount()) return {};
   return QImage(picture.Pixels.data(), picture.Width, picture.Height,
                 static_cast<qsizetype>(picture.Width) * 3, QImage::Format_BGR888);
+}
+
+QImage ShownPicture(const TDocument& doc) {
+  return doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage();
 }
 
 }  // namespace tovrell

@@ -66,4 +66,8 @@ QStringList MemoLinesFromText(const TShortString& text);
 // `picture` is alive and unchanged.
 QImage PictureAsImage(const TPicture& picture);
 
+// The picture `doc` shows: its own while PictureLoaded, a null image
+// otherwise; a view as PictureAsImage gives one.
+QImage ShownPicture(const TDocument& doc);
+
 }  // namespace tovrell

@@ -253,7 +253,7 @@ QString DocumentTitle(const std::filesystem::path& path) {
 void WriteEnvelopePdf(const TDocument& doc, const QStringList& memoLines, const TPageSetup& setup,
                       TPrintQuality quality, const std::filesystem::path& path, const std::string& name) {
   TPageJob job(std::make_unique<TFileDestination>(path, name), setup);
-  job.addEnvelope(doc, memoLines, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage(), quality);
+  job.addEnvelope(doc, memoLines, ShownPicture(doc), quality);
   job.finish();
 }
 

@@ -159,10 +159,11 @@ void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent, const TPa
 }
 
 void PrintEnvelopePage(QPrinter& printer, const TDocument& doc, const QStringList& memoLines,
-                       TPrintQuality quality, const TPagePlacement& placement, const QString& title) {
+                       const QImage& picture, TPrintQuality quality, const TPagePlacement& placement,
+                       const QString& title) {
   const BusyCursor busy;
   const std::unique_ptr<TPageJob> job = StartPrintJob(printer, placement, title);
-  job->addEnvelope(doc, memoLines, doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage(), quality);
+  job->addEnvelope(doc, memoLines, picture, quality);
   job->finish();
 }
 

@@ -30,10 +30,12 @@ std::unique_ptr<TPageJob> StartPrintJob(QPrinter& printer, const TPagePlacement&
 // the spooler's reason where it gives one) or ECannotWrite.
 void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent, const TPagePlacement& placement = {});
 
-// The envelope of `doc` (block 10 from `memoLines`, the picture its own) on
-// one page of `printer` in `quality`, as PrintBitmap prints.
+// The envelope of `doc`'s blocks (block 10 from `memoLines`) and `picture`,
+// as TPageJob::addEnvelope draws them, on one page of `printer` in
+// `quality`, under the busy cursor as PrintBitmap prints.
 void PrintEnvelopePage(QPrinter& printer, const TDocument& doc, const QStringList& memoLines,
-                       TPrintQuality quality, const TPagePlacement& placement, const QString& title = {});
+                       const QImage& picture, TPrintQuality quality, const TPagePlacement& placement,
+                       const QString& title = {});
 
 // True when at least one printer is installed.
 bool HasPrinters();

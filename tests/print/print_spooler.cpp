@@ -597,7 +597,7 @@ TEST_F(PrintThroughSpooler, APageJobsFailuresReadTheSameForPrintAndExport) {
   printer.setOutputFileName(nowhere);
   for (const TPrintQuality quality : {TPrintQuality::ExactPixels, TPrintQuality::Sharp}) {
     try {
-      PrintEnvelopePage(printer, doc, {}, quality, {});
+      PrintEnvelopePage(printer, doc, {}, ShownPicture(doc), quality, {});
       ADD_FAILURE() << "printed into a folder that does not exist";
     } catch (const ECannotWrite& e) {
       EXPECT_EQ(e.what(), cannotWrite);
