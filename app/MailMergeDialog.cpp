@@ -167,8 +167,9 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, QString title, TFileDia
   connect(print_, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { printAll(); }); });
   connect(export_, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { exportPdf(); }); });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  showCounts();
-  if (!dataDialog_.fileName().isEmpty()) dataEdit_->setText(dataDialog_.fileName());
+  // The data file of the last merge, open at once: its columns are what the
+  // template is being written against.
+  openData(dataDialog_.fileName());
 }
 
 TMailMergeDialog::~TMailMergeDialog() { showMerged_(nullptr); }
@@ -225,7 +226,13 @@ void TMailMergeDialog::checkSome() {
   }
   for (std::size_t i = listed; i < data_->faults().size(); ++i)
     faults_->addItem(QString::fromStdString(data_->faults()[i]));
-  if (data_->checked()) checker_->stop();
+  if (data_->checked()) {
+    checker_->stop();
+    // The list stops somewhere; what it leaves out is counted.
+    if (const std::size_t more = data_->faultCount() - data_->faults().size(); more > 0)
+      //: English: … and %1 more
+      faults_->addItem(tr("… и ещё %1").arg(more));
+  }
   showCounts();
   if (row_ == 0 && data_->rowCount() > 0) showRow(1);
 }
@@ -249,9 +256,18 @@ void TMailMergeDialog::showCounts() {
   rowBox_->blockSignals(false);
   previous_->setEnabled(row_ > 1);
   next_->setEnabled(row_ > 0 && static_cast<std::size_t>(row_) < rows);
-  const bool ready = dataChecked() && rows > bad;
-  print_->setEnabled(ready);
-  export_->setEnabled(ready);
+}
+
+void TMailMergeDialog::requireRows() const {
+  if (!data_)
+    //: English: Choose a data file first: its rows make the envelopes
+    throw std::runtime_error(tr("Сначала выберите файл данных: по его строкам делаются конверты").toStdString());
+  if (!data_->checked())
+    //: English: The rows are still being checked; try again in a moment
+    throw std::runtime_error(tr("Строки ещё проверяются, попробуйте чуть позже").toStdString());
+  if (data_->goodRowCount() == 0)
+    //: English: No row of the data can be merged
+    throw std::runtime_error(tr("Ни одну строку данных нельзя объединить").toStdString());
 }
 
 void TMailMergeDialog::showRow(int row) {
@@ -277,8 +293,7 @@ void TMailMergeDialog::showRow(int row) {
 }
 
 bool TMailMergeDialog::runRows(const QString& label, const std::function<void(const TBlocks&)>& page) {
-  const std::size_t rows = data_->rowCount();
-  QProgressDialog progress(label, QString(), 0, AsCount(rows - data_->badRowCount()), this);
+  QProgressDialog progress(label, QString(), 0, AsCount(data_->goodRowCount()), this);
   progress.setObjectName(QStringLiteral("MergeProgress"));
   progress.setWindowTitle(windowTitle());
   //: English: Cancel
@@ -289,7 +304,7 @@ bool TMailMergeDialog::runRows(const QString& label, const std::function<void(co
   progress.setAutoReset(false);
   progress.setMinimumDuration(0);
 
-  std::size_t row = 0;
+  std::size_t row = data_->nextGoodRow(0);
   int done = 0;
   bool cancelled = false;
   bool busy = false;
@@ -307,16 +322,12 @@ bool TMailMergeDialog::runRows(const QString& label, const std::function<void(co
     try {
       QElapsedTimer slice;
       slice.start();
-      while (!cancelled && row < rows && slice.elapsed() < SliceMs) {
-        ++row;
-        if (data_->isBad(row)) continue;
-        const TMailMerge::TResult merged = data_->row(row);
-        if (!merged.errors.empty()) continue;
-        page(merged.blocks);
+      for (; !cancelled && row != 0 && slice.elapsed() < SliceMs; row = data_->nextGoodRow(row)) {
+        page(data_->output(row));
         ++done;
       }
       if (!cancelled) progress.setValue(done);
-      if (!cancelled && row >= rows) {
+      if (!cancelled && row == 0) {
         slices.stop();
         progress.accept();
       }
@@ -331,10 +342,11 @@ bool TMailMergeDialog::runRows(const QString& label, const std::function<void(co
   tovrell::ExecModal(progress);
   slices.stop();
   if (failure) std::rethrow_exception(failure);
-  return !cancelled && row >= rows;
+  return !cancelled && row == 0;
 }
 
 void TMailMergeDialog::printAll() {
+  requireRows();
   TPrintSetupDialog& setup = PrintSetupDialogOf(window_);
   if (!ConfirmPrintSetup(this, setup)) return;
   const std::unique_ptr<TPageJob> job = StartPrintJob(setup.printer(), setup.placement(), title_);
@@ -344,6 +356,7 @@ void TMailMergeDialog::printAll() {
 }
 
 void TMailMergeDialog::exportPdf() {
+  requireRows();
   if (!pdfDialog_.execute(this)) return;
   const QString file = pdfDialog_.fileName();
   TPageJob job(std::make_unique<TFileDestination>(ToPath(file), file.toStdString()),

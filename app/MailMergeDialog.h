@@ -56,6 +56,8 @@ class TMailMergeDialog : public QDialog {
   void checkSome();
   void showCounts();
   void showDataError(const QString& text);
+  // Throws the reason when there is no row to print or export.
+  void requireRows() const;
   void printAll();
   void exportPdf();
   // Runs `page` for every row that merges, in slices under a progress dialog

@@ -542,6 +542,8 @@ void TForm1::ShowMailMerge() {
   TMailMergeDialog dialog(
       Document, DocumentTitle(DocumentPath), *MergeDataDialog, *PdfDialog,
       [this](const TBlocks* blocks) { ShowMerged(blocks); }, this);
+  // The preview it steps through stays in view.
+  PlaceBesideWhenShown(dialog, *this);
   ExecModal(dialog);
 }
 

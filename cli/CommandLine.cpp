@@ -2,6 +2,7 @@
 
 #include "DocumentFile.h"
 #include "Errors.h"
+#include "ExceptionText.h"
 #include "FileWriter.h"
 #include "OsFile.h"
 
@@ -65,6 +66,10 @@ constexpr std::string_view StandardStream = "-";
 
 ECannotWrite CannotWrite(const TFileArgument& path, const std::string& reason) { return {path, reason}; }
 
+[[noreturn]] void ThrowCannotRead(const TFileArgument& path) {
+  throw ECannotRead(path, ExceptionText(std::current_exception()));
+}
+
 void WriteOutput(const TFileArgument& path, const QByteArray& bytes) {
   WriteOutput(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
@@ -84,39 +89,55 @@ void WriteOutput(const TFileArgument& path, std::string_view contents) {
 }
 
 QByteArray ReadInput(const TFileArgument& path) {
-  tovrell::TOsFile file =
-      path == StandardStream ? tovrell::TOsFile::StandardStream(0) : tovrell::TOsFile::OpenForReading(path);
-  QByteArray bytes;
-  char chunk[65536];
-  while (const std::size_t n = file.read(chunk, sizeof chunk)) bytes.append(chunk, static_cast<qsizetype>(n));
-  return bytes;
+  try {
+    tovrell::TOsFile file =
+        path == StandardStream ? tovrell::TOsFile::StandardStream(0) : tovrell::TOsFile::OpenForReading(path);
+    QByteArray bytes;
+    char chunk[65536];
+    while (const std::size_t n = file.read(chunk, sizeof chunk)) bytes.append(chunk, static_cast<qsizetype>(n));
+    return bytes;
+  } catch (...) {
+    ThrowCannotRead(path);
+  }
 }
 
 void WriteDocumentOutput(const TFileArgument& path, const TDocument& doc) {
-  if (path != StandardStream) return WriteDocumentFile(path, doc.Blocks, doc.Picture);
-  tovrell::TOsFile out = tovrell::TOsFile::StandardStream(1);
-  WriteDocumentFile(out, doc.Blocks, doc.Picture);
-  out.close();
+  try {
+    if (path != StandardStream) return WriteDocumentFile(path, doc.Blocks, doc.Picture);
+    tovrell::TOsFile out = tovrell::TOsFile::StandardStream(1);
+    WriteDocumentFile(out, doc.Blocks, doc.Picture);
+    out.close();
+  } catch (const EInOutError& e) {
+    throw CannotWrite(path, e.what());
+  }
 }
 
 TDocument LoadDocument(const TFileArgument& path) {
-  TDocument doc;
-  if (path == StandardStream) {
-    tovrell::TOsFile in = tovrell::TOsFile::StandardStream(0);
-    TDocumentContents contents = ReadDocumentFile(in);
-    doc.Blocks = contents.Blocks;
-    doc.Picture = std::move(contents.Picture);
-  } else {
-    ReadDocument(path, doc);
+  try {
+    TDocument doc;
+    if (path == StandardStream) {
+      tovrell::TOsFile in = tovrell::TOsFile::StandardStream(0);
+      TDocumentContents contents = ReadDocumentFile(in);
+      doc.Blocks = contents.Blocks;
+      doc.Picture = std::move(contents.Picture);
+    } else {
+      ReadDocument(path, doc);
+    }
+    doc.PictureLoaded = true;
+    return doc;
+  } catch (...) {
+    ThrowCannotRead(path);
   }
-  doc.PictureLoaded = true;
-  return doc;
 }
 
 TDocumentHead LoadDocumentHead(const TFileArgument& path) {
-  if (path != StandardStream) return ReadDocumentHead(path);
-  tovrell::TOsFile in = tovrell::TOsFile::StandardStream(0);
-  return ReadDocumentHead(in);
+  try {
+    if (path != StandardStream) return ReadDocumentHead(path);
+    tovrell::TOsFile in = tovrell::TOsFile::StandardStream(0);
+    return ReadDocumentHead(in);
+  } catch (...) {
+    ThrowCannotRead(path);
+  }
 }
 
 }  // namespace tovrell

@@ -59,12 +59,16 @@ CommandArguments ParseArguments(const std::vector<std::string>& args, const QStr
 // The error of an output that could not be written: "cannot write PATH: reason".
 ECannotWrite CannotWrite(const TFileArgument& path, const std::string& reason);
 
+// Rethrows the failure being handled as "cannot read PATH: reason".
+[[noreturn]] void ThrowCannotRead(const TFileArgument& path);
+
 // Writes a command's output file through the program's one file writer: the
 // file is complete or as it was before. Throws CannotWrite's error.
 void WriteOutput(const TFileArgument& path, const QByteArray& bytes);
 void WriteOutput(const TFileArgument& path, std::string_view bytes);
 
 // The whole of an input file named on the command line ("-": standard input).
+// Inputs that cannot be read, here and below, fail as ThrowCannotRead.
 QByteArray ReadInput(const TFileArgument& path);
 
 // Writes a document to `path`, as the window saves one.

@@ -69,8 +69,13 @@ int ThumbnailCommand(const CommandArguments& args) {
   // The picture is only ever drawn into its area on the face, so no more of
   // it is read than that area can show.
   TDocument doc;
-  TDocumentContents contents = tovrell::ReadDocumentScaledDown(std::filesystem::path(args.positionals[0]),
-                                                               PictureArea.width(), PictureArea.height());
+  TDocumentContents contents;
+  try {
+    contents = tovrell::ReadDocumentScaledDown(std::filesystem::path(args.positionals[0]), PictureArea.width(),
+                                               PictureArea.height());
+  } catch (...) {
+    ThrowCannotRead(args.positionals[0]);
+  }
   doc.Blocks = contents.Blocks;
   doc.Picture = std::move(contents.Picture);
   doc.PictureLoaded = true;
@@ -154,7 +159,8 @@ const std::vector<Command>& Commands() {
        MergeUsage,
        MergeSummary,
        MergeCommand,
-       {QStringLiteral("--page"), QStringLiteral("--tvl"), QStringLiteral("--rows"),
+       {QStringLiteral("--page"), QStringLiteral("--scale"), QStringLiteral("--offset"), QStringLiteral("--tvl"),
+        QStringLiteral("--rows"),
         QStringLiteral("--printer"), QStringLiteral("--encoding"), QStringLiteral("--separator")},
        2,
        {QStringLiteral("--print"), QStringLiteral("--exact-pixels"), QStringLiteral("--skip-bad"),

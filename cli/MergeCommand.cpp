@@ -1,11 +1,11 @@
 #include "MergeCommand.h"
 
-#include "CsvReader.h"
 #include "DocumentFile.h"
 #include "Envelope.h"
 #include "PageJob.h"
 #include "Errors.h"
 #include "MailMerge.h"
+#include "MergeData.h"
 #include "OsFile.h"
 #include "PrintCommands.h"
 
@@ -22,36 +22,17 @@
 namespace tovrell {
 
 const char* const MergeUsage =
-    "DOC.tvl DATA.csv OUT.pdf|--print [--page SIZE] [--tvl 'DIR/envelope-{n}.tvl'] [--rows FIRST-LAST] "
+    "DOC.tvl DATA.csv OUT.pdf|--print [--page SIZE] [--scale fit|actual] [--offset X,Y] [--tvl 'DIR/envelope-{n}.tvl'] [--rows FIRST-LAST] "
     "[--printer NAME] [--exact-pixels] [--encoding utf-8|windows-1251] [--separator ,|;|tab] [--skip-bad] "
     "[--quiet]";
 const char* const MergeSummary =
     "one envelope per row of DATA.csv (a header row names the columns), the document's {Column} fields "
-    "filled in ({{ and }} are braces): a PDF with a page per row (as a print places it, drawn sharp with "
-    "its texts kept as text), a document per row ({n} is the row's number), or one print job (sharp, "
+    "filled in ({{ and }} are braces): a PDF with a page per row (placed as a print places it, with --scale and "
+    "--offset as for print, drawn sharp with its texts kept as text), a document per row ({n} is the row's number), or one print job (sharp, "
     "or with --exact-pixels each envelope's print image); rows are counted from 1 under "
     "the header; the whole merge is checked first, --skip-bad leaves out the rows that fail";
 
 namespace {
-
-// The data file, read from its start each time it is opened. Standard input
-// can be read only once, so it is kept in memory.
-class TDataFile {
- public:
-  explicit TDataFile(TFileArgument path) : path_(std::move(path)) {
-    if (path_ == "-") held_ = ReadInput(path_).toStdString();
-  }
-
-  TCsvReader open(const TCsvOptions& options) {
-    if (path_ == "-") return TCsvReader(CsvSourceOf(held_), options);
-    auto file = std::make_shared<TOsFile>(TOsFile::OpenForReading(path_));
-    return TCsvReader([file](char* buffer, std::size_t size) { return file->read(buffer, size); }, options);
-  }
-
- private:
-  TFileArgument path_;
-  std::string held_;
-};
 
 TCsvOptions CsvOptionsOf(const CommandArguments& args) {
   TCsvOptions options;
@@ -106,14 +87,6 @@ class TProgress {
   qint64 lastMs_ = -1000;
 };
 
-// Every data row in the range, with its number, merged.
-template <typename Row>
-void ForEachRow(TCsvReader& csv, const TMailMerge& merge, const TRowRange& range, Row&& row) {
-  std::vector<std::string> fields;
-  for (std::size_t number = 1; number <= range.last && csv.next(fields); ++number)
-    if (range.contains(number)) row(number, merge.fill(number, fields));
-}
-
 std::string DocumentPathFor(const std::string& pattern, std::size_t row) {
   std::string path = pattern;
   const std::string n = std::to_string(row);
@@ -140,7 +113,8 @@ int MergeCommand(const CommandArguments& args) {
   const QString title = TitleOf(args.positionals[0]);
   // Opened before the data is read: where printing is left to a helper, the
   // helper runs this whole command from here.
-  std::shared_ptr<TPageJob> job = print ? OpenPrintJob("merge", args, {}, title) : nullptr;
+  const TPagePlacement placement = PlacementOf(args);
+  std::shared_ptr<TPageJob> job = print ? OpenPrintJob("merge", args, placement, title) : nullptr;
   const TPrintQuality quality =
       args.has(QStringLiteral("--exact-pixels")) ? TPrintQuality::ExactPixels : TPrintQuality::Sharp;
   const QPageSize page = PageSizeNamed(args.options.value(QStringLiteral("--page"), QStringLiteral("A4")));
@@ -150,41 +124,37 @@ int MergeCommand(const CommandArguments& args) {
   } catch (const EMergeError& e) {
     throw UsageError(e.what());
   }
-  const TCsvOptions csvOptions = CsvOptionsOf(args);
   const bool skipBad = args.has(QStringLiteral("--skip-bad"));
 
   TDocument doc = LoadDocument(args.positionals[0]);
-  TDataFile data(args.positionals[1]);
-  std::vector<std::string> header;
-  std::optional<TMailMerge> merge;
-  // The data's own faults and the template's concern every row.
-  const auto dataError = [&](const std::exception& e) {
-    return std::runtime_error(args.positionals[1] + ": " + e.what() + "\nnothing was written");
+  const TFileArgument& dataPath = args.positionals[1];
+  // The data's own faults and the template's concern every row. Until a
+  // job is finished it writes nothing; documents are written row by row.
+  std::size_t written = 0;
+  const auto dataError = [&](const std::exception& e, bool reading) {
+    const std::string what = reading ? ECannotRead(dataPath, e.what()).what() : dataPath + ": " + e.what();
+    return std::runtime_error(what + (written > 0 && !tvlPattern.empty()
+                                          ? "\nthe documents of the " + std::to_string(written) +
+                                                " rows before it were written"
+                                          : std::string("\nnothing was written")));
   };
-  std::vector<std::size_t> badRows;
-  std::size_t goodRows = 0;
+  std::optional<TMergeData> data;
   try {
-    TCsvReader csv = data.open(csvOptions);
-    if (!csv.next(header)) throw ECsvError("no header row naming the columns");
-    merge.emplace(doc.Blocks, header);
-    std::vector<std::string> errors;
-    ForEachRow(csv, *merge, range, [&](std::size_t row, const TMailMerge::TResult& result) {
-      if (result.errors.empty()) {
-        ++goodRows;
-        return;
-      }
-      badRows.push_back(row);
-      errors.insert(errors.end(), result.errors.begin(), result.errors.end());
-    });
-    for (const std::string& e : errors)
-      std::fprintf(stderr, "%s%s\n", skipBad ? "left out: " : "", e.c_str());
-    if (!errors.empty() && !skipBad) throw std::runtime_error("the merge has faults: nothing was written");
+    data.emplace(dataPath == "-" ? DataHeldInMemory(ReadInput(dataPath).toStdString()) : DataFileAt(dataPath),
+                 doc.Blocks, CsvOptionsOf(args), range);
+    data->checkRows(static_cast<std::size_t>(-1));
   } catch (const ECsvError& e) {
-    throw dataError(e);
+    throw dataError(e, true);
+  } catch (const EInOutError& e) {
+    throw dataError(e, true);
   } catch (const EMergeError& e) {
-    throw dataError(e);
+    throw dataError(e, false);
   }
-  if (goodRows == 0) throw std::runtime_error("no rows to merge: nothing was written");
+  for (const std::string& e : data->faults()) std::fprintf(stderr, "%s%s\n", skipBad ? "left out: " : "", e.c_str());
+  if (data->faultCount() > data->faults().size())
+    std::fprintf(stderr, "... and %zu more\n", data->faultCount() - data->faults().size());
+  if (data->faultCount() > 0 && !skipBad) throw std::runtime_error("the merge has faults: nothing was written");
+  if (data->goodRowCount() == 0) throw std::runtime_error("no rows to merge: nothing was written");
 
   // One page document for every row: the picture is shared, never copied.
   TDocument pageDoc;
@@ -196,27 +166,29 @@ int MergeCommand(const CommandArguments& args) {
     const TFileArgument& out = args.positionals[2];
     job = std::make_shared<TPageJob>(
         std::make_unique<TFileDestination>(out, out),
-        TPageSetup{
-            QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), PdfDotsPerInch, {}, title});
+        TPageSetup{QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), PdfDotsPerInch, placement,
+                   title});
   }
 
-  TProgress progress(goodRows, args.has(QStringLiteral("--quiet")));
+  TProgress progress(data->goodRowCount(), args.has(QStringLiteral("--quiet")));
   std::size_t done = 0;
-  std::size_t nextBad = 0;
-  TCsvReader csv = data.open(csvOptions);
-  std::vector<std::string> skipHeader;
-  csv.next(skipHeader);
-  ForEachRow(csv, *merge, range, [&](std::size_t row, const TMailMerge::TResult& result) {
-    if (nextBad < badRows.size() && badRows[nextBad] == row) {
-      ++nextBad;
-      return;
+  for (std::size_t row = data->nextGoodRow(0); row != 0; row = data->nextGoodRow(row)) {
+    try {
+      pageDoc.Blocks = data->output(row);
+    } catch (const ECsvError& e) {
+      throw dataError(e, true);
+    } catch (const EInOutError& e) {
+      throw dataError(e, true);
+    } catch (const EMergeError& e) {
+      throw dataError(e, false);
     }
-    pageDoc.Blocks = result.blocks;
     if (job) job->addEnvelope(pageDoc, MemoLinesFromText(pageDoc.Blocks[BlockCount].Text), picture, quality);
-    if (!tvlPattern.empty())
-      WriteDocumentFile(DocumentPathFor(tvlPattern, row), pageDoc.Blocks, pageDoc.Picture);
+    if (!tvlPattern.empty()) {
+      WriteDocumentOutput(DocumentPathFor(tvlPattern, row), pageDoc);
+      ++written;
+    }
     progress.done(++done);
-  });
+  }
   if (job) job->finish();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "CodePage.h"
 #include "FontDescription.h"
 #include "LiveFont.h"
+#include "OsFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -115,7 +116,13 @@ TFileArgument OutputOf(const CommandArguments& args) { return args.bytesOf("--ou
 }  // namespace
 
 TPicture ReadPictureFile(const std::string& path) {
-  return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(path)));
+  try {
+    // Opened first for the system's reason alone, worded as for every other input.
+    TOsFile::OpenForReading(path);
+    return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(path)));
+  } catch (...) {
+    ThrowCannotRead(path);
+  }
 }
 
 int SetCommand(const CommandArguments& args) {
@@ -265,9 +272,9 @@ int ApplyCommand(const CommandArguments& args) {
   QJsonParseError error;
   const QJsonDocument json = QJsonDocument::fromJson(ReadInput(args.positionals[1]), &error);
   if (error.error != QJsonParseError::NoError)
-    throw std::runtime_error(args.positionals[1] + ": " + error.errorString().toStdString() + " at byte " +
-                             std::to_string(error.offset));
-  if (!json.isObject()) throw std::runtime_error(args.positionals[1] + ": the changes must be a JSON object");
+    throw ECannotRead(args.positionals[1], error.errorString().toStdString() + " at byte " +
+                                               std::to_string(error.offset));
+  if (!json.isObject()) throw ECannotRead(args.positionals[1], "the changes must be a JSON object");
   TChanges changes(doc);
   const QJsonObject root = json.object();
   for (auto it = root.begin(); it != root.end(); ++it) {

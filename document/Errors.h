@@ -49,6 +49,14 @@ class ECannotWrite : public std::runtime_error {
       : std::runtime_error("cannot write " + name + ": " + reason) {}
 };
 
+// An input that could not be read, named as the user knows it:
+// "cannot read NAME: reason".
+class ECannotRead : public std::runtime_error {
+ public:
+  ECannotRead(const std::string& name, const std::string& reason)
+      : std::runtime_error("cannot read " + name + ": " + reason) {}
+};
+
 // Memory for what a file holds could not be had: "Out of memory".
 class EOutOfMemory : public std::runtime_error {
  public:

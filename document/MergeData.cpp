@@ -8,6 +8,21 @@
 
 namespace tovrell {
 
+TDataOpener DataFileAt(std::filesystem::path path) {
+  return [path = std::move(path)]() -> TCsvReader::TSource {
+    auto file = std::make_shared<TOsFile>(TOsFile::OpenForReading(path));
+    return [file](char* buffer, std::size_t size) { return file->read(buffer, size); };
+  };
+}
+
+TDataOpener DataHeldInMemory(std::string data) {
+  auto held = std::make_shared<const std::string>(std::move(data));
+  return [held]() -> TCsvReader::TSource {
+    TCsvReader::TSource source = CsvSourceOf(*held);
+    return [held, source](char* buffer, std::size_t size) { return source(buffer, size); };
+  };
+}
+
 namespace {
 
 std::vector<std::string> HeaderOf(TCsvReader& reader) {
@@ -18,8 +33,8 @@ std::vector<std::string> HeaderOf(TCsvReader& reader) {
 
 }  // namespace
 
-TMergeData::TMergeData(std::filesystem::path path, const TBlocks& blocks, TCsvOptions options)
-    : path_(std::move(path)), options_(options), merge_([&] {
+TMergeData::TMergeData(TDataOpener data, const TBlocks& blocks, TCsvOptions options, TRowRange range)
+    : data_(std::move(data)), options_(options), range_(range), merge_([&] {
         TCsvReader reader = open();
         // The first read settles the encoding and the separator for the reads after it.
         options_.encoding = reader.encoding();
@@ -27,31 +42,39 @@ TMergeData::TMergeData(std::filesystem::path path, const TBlocks& blocks, TCsvOp
         return TMailMerge(blocks, HeaderOf(reader));
       }()) {}
 
-TCsvReader TMergeData::open() const {
-  auto file = std::make_shared<TOsFile>(TOsFile::OpenForReading(path_));
-  return TCsvReader([file](char* buffer, std::size_t size) { return file->read(buffer, size); }, options_);
+TCsvReader TMergeData::open() const { return TCsvReader(data_(), options_); }
+
+TCsvReader TMergeData::openAfterHeader() const {
+  TCsvReader reader = open();
+  if (HeaderOf(reader) != merge_.columns())
+    throw ECsvError("the data changed since it was read: its header row is not the same");
+  return reader;
 }
 
 bool TMergeData::checkRows(std::size_t rows) {
   if (checked_) return true;
-  if (!checker_) {
-    checker_.emplace(open());
-    HeaderOf(*checker_);
-  }
+  if (!checker_) checker_.emplace(openAfterHeader());
   std::vector<std::string> fields;
   for (std::size_t n = 0; n < rows; ++n) {
-    if (!checker_->next(fields)) {
+    if (rowCount_ >= range_.last || !checker_->next(fields)) {
       checked_ = true;
       checker_.reset();
       return true;
     }
-    const TMailMerge::TResult result = merge_.fill(++rowCount_, fields);
+    if (!range_.contains(++rowCount_)) continue;
+    const TMailMerge::TResult result = merge_.fill(rowCount_, fields);
     if (result.errors.empty()) continue;
     badRows_.push_back(rowCount_);
+    faultCount_ += result.errors.size();
     for (const std::string& fault : result.errors)
       if (faults_.size() < MaxListedFaults) faults_.push_back(fault);
   }
   return false;
+}
+
+std::size_t TMergeData::goodRowCount() const {
+  const std::size_t before = range_.first - 1;
+  return rowCount_ > before ? rowCount_ - before - badRows_.size() : 0;
 }
 
 bool TMergeData::isBad(std::size_t row) const {
@@ -60,8 +83,8 @@ bool TMergeData::isBad(std::size_t row) const {
 
 TMailMerge::TResult TMergeData::row(std::size_t row) {
   if (!cursor_ || row < cursorRow_) {
-    cursor_.emplace(open());
-    HeaderOf(*cursor_);
+    cursor_.reset();
+    cursor_.emplace(openAfterHeader());
     cursorRow_ = 0;
   }
   while (cursorRow_ < row) {
@@ -72,6 +95,19 @@ TMailMerge::TResult TMergeData::row(std::size_t row) {
     ++cursorRow_;
   }
   return merge_.fill(row, fields_);
+}
+
+std::size_t TMergeData::nextGoodRow(std::size_t after) const {
+  for (std::size_t row = std::max(after + 1, range_.first); row <= rowCount_ && range_.contains(row); ++row)
+    if (!isBad(row)) return row;
+  return 0;
+}
+
+TBlocks TMergeData::output(std::size_t row) {
+  TMailMerge::TResult merged = this->row(row);
+  if (!merged.errors.empty())
+    throw EMergeError("the data changed since it was checked: " + merged.errors.front());
+  return std::move(merged.blocks);
 }
 
 }  // namespace tovrell

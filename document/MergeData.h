@@ -1,26 +1,41 @@
 #pragma once
-// A mail merge's data file as the window uses it: opened once to learn its
-// columns, then read on in steps of a few rows, so checking a long file never
-// holds up the window, and read again from its start whenever an earlier row
-// is wanted. No more than one record is held at a time, however long the file.
+// A mail merge's data, as both the window and the command line run it:
+// opened once to learn its columns, checked in steps of a few rows (so a long
+// file never holds up the window), then read again from its start for the
+// output. The encoding and the separator found by the first read hold for
+// every later one, and each row is checked again as it is put out, so data
+// that changed between the two reads is an error, never a page with a
+// "{Column}" left in it. No more than one record is held at a time, however
+// long the file, and no more than MaxListedFaults reasons.
 
 #include "CsvReader.h"
 #include "MailMerge.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tovrell {
 
+// Starts a new read of the data from its beginning.
+using TDataOpener = std::function<TCsvReader::TSource()>;
+// The file at `path`, opened anew for each read.
+TDataOpener DataFileAt(std::filesystem::path path);
+// Data that can be read only once (the standard input), held in memory.
+TDataOpener DataHeldInMemory(std::string data);
+
 class TMergeData {
  public:
-  // Opens `path` and reads its header row, the columns `blocks`' fields name.
-  // Throws EInOutError, ECsvError (also for data without a header row) and
-  // EMergeError (a malformed field, a field naming no column).
-  TMergeData(std::filesystem::path path, const TBlocks& blocks, TCsvOptions options = {});
+  // Opens the data and reads its header row, the columns `blocks`' fields
+  // name. Only rows in `range` are checked and put out. Throws EInOutError,
+  // ECsvError (also for data without a header row) and EMergeError (a
+  // malformed field, a field naming no column).
+  TMergeData(TDataOpener data, const TBlocks& blocks, TCsvOptions options = {}, TRowRange range = {});
+  TMergeData(std::filesystem::path path, const TBlocks& blocks, TCsvOptions options = {})
+      : TMergeData(DataFileAt(std::move(path)), blocks, options) {}
 
   const std::vector<std::string>& columns() const { return merge_.columns(); }
 
@@ -28,31 +43,46 @@ class TMergeData {
   // Throws ECsvError for data that cannot be read on.
   bool checkRows(std::size_t rows);
   bool checked() const { return checked_; }
-  // The rows checked so far: all of them once checked().
+  // The number of the last row checked so far: of the last row there is (or
+  // the range's last) once checked().
   std::size_t rowCount() const { return rowCount_; }
   std::size_t badRowCount() const { return badRows_.size(); }
+  // The rows of the range that merge, among those checked.
+  std::size_t goodRowCount() const;
   bool isBad(std::size_t row) const;
-  // Why rows fail, each naming its row, column and block; the first
-  // MaxListedFaults of them when there are more.
+  // Why rows fail, each naming its row, column and block: the first
+  // MaxListedFaults of them, of faultCount() in all.
   const std::vector<std::string>& faults() const { return faults_; }
+  std::size_t faultCount() const { return faultCount_; }
   static constexpr std::size_t MaxListedFaults = 1000;
 
-  // Data row `row` (from 1) merged. Reading goes on from the row asked for
-  // last, so taking the rows in order reads the file once. Throws ECsvError
-  // when the file no longer has that row.
+  // Data row `row` (from 1) merged, good or bad, for showing. Reading goes
+  // on from the row asked for last, so taking the rows in order reads the
+  // data once. Throws ECsvError when the data no longer has that row or its
+  // header changed.
   TMailMerge::TResult row(std::size_t row);
+
+  // The next row after `after` that is in the range and checked good, or 0
+  // when there is none.
+  std::size_t nextGoodRow(std::size_t after) const;
+  // Good row `row` merged for output. Throws EMergeError naming the row when
+  // it no longer merges (the data changed since it was checked).
+  TBlocks output(std::size_t row);
 
  private:
   TCsvReader open() const;
+  TCsvReader openAfterHeader() const;
 
-  std::filesystem::path path_;
+  TDataOpener data_;
   TCsvOptions options_;
+  TRowRange range_;
   TMailMerge merge_;
   std::optional<TCsvReader> checker_;
   bool checked_ = false;
   std::size_t rowCount_ = 0;
   std::vector<std::size_t> badRows_;  // in order
   std::vector<std::string> faults_;
+  std::size_t faultCount_ = 0;
   std::optional<TCsvReader> cursor_;
   std::size_t cursorRow_ = 0;  // the last row the cursor read
   std::vector<std::string> fields_;

@@ -36,11 +36,8 @@ constexpr quint32 CompressionRle4 = 2;
 constexpr quint32 CompressionBitFields = 3;
 constexpr quint32 CompressionAlphaBitFields = 6;
 
-const char* const StreamReadError = "Stream read error";
-const char* const InvalidBitmap = "Bitmap image is not valid";
-
-[[noreturn]] void throwReadError() { throw EReadError(StreamReadError); }
-[[noreturn]] void throwInvalid() { throw EInvalidGraphic(InvalidBitmap); }
+[[noreturn]] void throwReadError() { throw EReadError(); }
+[[noreturn]] void throwInvalid() { throw EInvalidGraphic(); }
 
 // The bytes of a picture file, fetched only as far as its headers call for:
 // a file on disk is measured before anything is taken for it, and a stream

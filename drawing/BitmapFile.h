@@ -24,13 +24,13 @@ class EFOpenError : public std::runtime_error {
 // The file ends before what its headers promise: "Stream read error".
 class EReadError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  EReadError() : std::runtime_error("Stream read error") {}
 };
 
 // Not a bitmap, or a bitmap header that cannot be used: "Bitmap image is not valid".
 class EInvalidGraphic : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  EInvalidGraphic() : std::runtime_error("Bitmap image is not valid") {}
 };
 
 // Reads any standard form of bitmap file (1, 2, 4, 8, 16, 24, 32 bits; RLE4,

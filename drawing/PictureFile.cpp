@@ -195,13 +195,13 @@ QImage readWithPlugin(const QByteArray& bytes, const QByteArray& format, std::in
   }
   QImage image = memory && !fit.isValid() ? preparedImage(size, reader.imageFormat(), *memory) : QImage();
   if (!reader.read(&image) || image.isNull()) {
-    if (endsEarly(format, bytes, buffer)) throw EReadError("Stream read error");
-    throw EInvalidGraphic("Bitmap image is not valid");
+    if (endsEarly(format, bytes, buffer)) throw EReadError();
+    throw EInvalidGraphic();
   }
   // Some decoders hand back what they have of a file cut short (libjpeg
   // fills the rest grey, a GIF's frame stops half way): where the format
   // marks its end, a file without that end is refused like a short bitmap.
-  if (hasEndMark(format) && endsEarly(format, bytes, buffer)) throw EReadError("Stream read error");
+  if (hasEndMark(format) && endsEarly(format, bytes, buffer)) throw EReadError();
   if (!withinLimits(image.size(), maxPixels)) throw EOutOfMemory();
   return image;
 }
@@ -281,7 +281,7 @@ void readToEnd(TOsFile& file, QByteArray& bytes) {
     try {
       got = file.read(bytes.data() + held, static_cast<std::size_t>(step));
     } catch (const EInOutError&) {
-      throw EReadError("Stream read error");
+      throw EReadError();
     }
     bytes.resize(held + static_cast<qsizetype>(got));
     if (got < static_cast<std::size_t>(step)) return;
@@ -324,7 +324,7 @@ TPicture LoadPictureFile(const QString& path, std::int64_t maxPixels) {
   try {
     got = file->read(bytes.data(), std::min<std::size_t>(bytes.size(), HeadBytes));
   } catch (const EInOutError&) {
-    throw EReadError("Stream read error");
+    throw EReadError();
   }
   const QByteArray format = pluginFormat(bytes.left(static_cast<qsizetype>(got)));
   if (format.isEmpty()) {
@@ -335,7 +335,7 @@ TPicture LoadPictureFile(const QString& path, std::int64_t maxPixels) {
   try {
     got += file->read(bytes.data() + got, bytes.size() - got);
   } catch (const EInOutError&) {
-    throw EReadError("Stream read error");
+    throw EReadError();
   }
   bytes.truncate(static_cast<qsizetype>(got));
   return decodeWithPlugin(bytes, format, maxPixels);

@@ -90,15 +90,15 @@ struct TSvgDrawing::THandle {
 
 TSvgDrawing::TSvgDrawing(const QByteArray& bytes) : handle_(std::make_unique<THandle>()) {
   const TRsvg& rsvg = Rsvg();
-  if (!rsvg.loaded) throw EInvalidGraphic("Bitmap image is not valid");
+  if (!rsvg.loaded) throw EInvalidGraphic();
   GInputStream* stream = rsvg.memoryStream(bytes.constData(), bytes.size(), nullptr);
   GError* error = nullptr;
   handle_->handle = rsvg.newHandle(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
   rsvg.unref(stream);
   if (error) rsvg.freeError(error);
   if (!handle_->handle) {
-    if (EndsEarly(bytes)) throw EReadError("Stream read error");
-    throw EInvalidGraphic("Bitmap image is not valid");
+    if (EndsEarly(bytes)) throw EReadError();
+    throw EInvalidGraphic();
   }
   // Its own units are pixels at the CSS resolution, as a browser draws it.
   rsvg.setDpi(handle_->handle, 96);
@@ -145,7 +145,7 @@ QImage TSvgDrawing::render(QSize size) const {
       rsvg.destroyContext(cairo);
       rsvg.destroySurface(surface);
       if (error) rsvg.freeError(error);
-      if (!drawn || failed) throw EInvalidGraphic("Bitmap image is not valid");
+      if (!drawn || failed) throw EInvalidGraphic();
     }
   return image;
 }

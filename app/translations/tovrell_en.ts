@@ -317,6 +317,26 @@ Please verify the correct file name was given.</source>
         <extracomment>English: Exporting the envelopes to PDF…</extracomment>
         <translation>Exporting the envelopes to PDF…</translation>
     </message>
+    <message>
+        <source>… и ещё %1</source>
+        <extracomment>English: … and %1 more</extracomment>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>Сначала выберите файл данных: по его строкам делаются конверты</source>
+        <extracomment>English: Choose a data file first: its rows make the envelopes</extracomment>
+        <translation>Choose a data file first: its rows make the envelopes</translation>
+    </message>
+    <message>
+        <source>Строки ещё проверяются, попробуйте чуть позже</source>
+        <extracomment>English: The rows are still being checked; try again in a moment</extracomment>
+        <translation>The rows are still being checked; try again in a moment</translation>
+    </message>
+    <message>
+        <source>Ни одну строку данных нельзя объединить</source>
+        <extracomment>English: No row of the data can be merged</extracomment>
+        <translation>No row of the data can be merged</translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TPageSetupDialog</name>

@@ -101,7 +101,8 @@ TEST_F(Cli, EveryCommandShowsItsUsageAndNothingElse) {
   cli.start(QStringLiteral(TOVRELL_CLI), {QStringLiteral("new"), path("no/such/folder/new.tvl")});
   ASSERT_TRUE(cli.waitForFinished(60000));
   EXPECT_EQ(cli.exitCode(), 1);
-  EXPECT_EQ(cli.readAllStandardError(), QByteArray("tovrell-cli: Invalid filename\n"));
+  EXPECT_EQ(cli.readAllStandardError(),
+            "tovrell-cli: cannot write " + QFile::encodeName(path("no/such/folder/new.tvl")) + ": Invalid filename\n");
 }
 
 TEST_F(Cli, VersionIsTheProjectsVersion) {
@@ -339,7 +340,7 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
 
   struct Case {
     QStringList args;
-    const char* error;
+    QString error;
   };
   const QString out = path("out.png");
   const QString missing = path("missing.tvl");
@@ -350,33 +351,34 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
   for (const Case& c : {
            Case{{}, "Usage"},
            Case{{"frobnicate"}, "unknown command"},
-           Case{{"render", missing, out}, "File not found"},
-           Case{{"render", truncated, out}, "Read beyond end of file"},
+           Case{{"render", missing, out}, "cannot read " + missing + ": File not found"},
+           Case{{"render", truncated, out}, "cannot read " + truncated + ": Read beyond end of file"},
            Case{{"render", doc, out, "--bogus", "1"}, "unknown option --bogus"},
            Case{{"render", doc, out, "--surface", "poster"}, "poster"},
            Case{{"render", doc, out, "--surface"}, "--surface"},
            Case{{"render", doc}, "missing argument"},
            Case{{"render", doc, out, "extra"}, "unexpected argument"},
            Case{{"render", doc, path("no/such/folder/out.png")}, "cannot write"},
-           Case{{"thumbnail", missing, out, "128"}, "File not found"},
-           Case{{"thumbnail", truncated, out, "128"}, "Read beyond end of file"},
-           Case{{"thumbnail", pipe, out, "128"}, "File access denied"},
-           Case{{"thumbnail", dir.path(), out, "128"}, "File access denied"},
+           Case{{"thumbnail", missing, out, "128"}, "cannot read " + missing + ": File not found"},
+           Case{{"thumbnail", truncated, out, "128"}, "cannot read " + truncated + ": Read beyond end of file"},
+           Case{{"thumbnail", pipe, out, "128"}, "cannot read " + pipe + ": File access denied"},
+           Case{{"thumbnail", dir.path(), out, "128"}, "cannot read " + dir.path() + ": File access denied"},
            Case{{"thumbnail", doc, out, "0"}, "SIZE"},
            Case{{"thumbnail", doc, out, "big"}, "SIZE"},
            Case{{"thumbnail", doc, out}, "missing argument"},
-           Case{{"dump", missing}, "File not found"},
-           Case{{"dump", truncated}, "Read beyond end of file"},
+           Case{{"dump", missing}, "cannot read " + missing + ": File not found"},
+           Case{{"dump", truncated}, "cannot read " + truncated + ": Read beyond end of file"},
            // The system's error 5, which is no "File access denied".
-           Case{{"dump", "/proc/self/mem"}, "I/O error: Input/output error"},
+           Case{{"dump", "/proc/self/mem"}, "cannot read /proc/self/mem: I/O error: Input/output error"},
            Case{{"dump", doc, "--bogus=1"}, "unknown option --bogus"},
            Case{{"new"}, "missing argument"},
-           Case{{"new", path("no/such/folder/new.tvl")}, "Invalid filename"},
+           Case{{"new", path("no/such/folder/new.tvl")},
+                "cannot write " + path("no/such/folder/new.tvl") + ": Invalid filename"},
        }) {
     const CliRun run = RunCli(c.args);
     const std::string what = c.args.join(' ').toStdString();
     EXPECT_NE(run.exitCode, 0) << what;
-    EXPECT_TRUE(run.err.contains(c.error)) << what << "\n" << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.error.toUtf8())) << what << "\n" << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty()) << what;
     EXPECT_FALSE(QFile::exists(out)) << what;
   }
@@ -448,7 +450,7 @@ TEST_F(Cli, RunningOutOfMemoryIsReportedAsSuch) {
     setrlimit(RLIMIT_AS, &memory);
   });
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.contains("tovrell-cli: Out of memory\n")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.endsWith(": Out of memory\n")) << run.err.toStdString();
   EXPECT_TRUE(run.out.isEmpty());
   EXPECT_FALSE(QFile::exists(path("big.png")));
 }

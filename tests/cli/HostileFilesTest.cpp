@@ -139,21 +139,21 @@ TEST_F(HostileFiles, EachGivesItsErrorAtOnceAndLeavesTheNodeAsItWas) {
     std::string err;
   };
   const Case cases[] = {
-      {{"dump", noWriter}, 1, "tovrell-cli: No program is writing to the pipe\n"},
-      {{"dump", linkToFifo}, 1, "tovrell-cli: No program is writing to the pipe\n"},
-      {{"new", noReader}, 1, "tovrell-cli: No program is reading from the pipe\n"},
+      {{"dump", noWriter}, 1, "tovrell-cli: cannot read " + noWriter.native() + ": No program is writing to the pipe\n"},
+      {{"dump", linkToFifo}, 1, "tovrell-cli: cannot read " + linkToFifo.native() + ": No program is writing to the pipe\n"},
+      {{"new", noReader}, 1, "tovrell-cli: cannot write " + noReader.native() + ": No program is reading from the pipe\n"},
       {{"render", doc, noReader},
        1,
        "tovrell-cli: cannot write " + noReader.native() + ": No program is reading from the pipe\n"},
-      {{"dump", "/dev/null"}, 1, "tovrell-cli: Read beyond end of file\n"},
-      {{"dump", "/dev/zero"}, 1, "tovrell-cli: Unexpected data after picture\n"},
-      {{"new", "/dev/full"}, 1, "tovrell-cli: Disk full\n"},
+      {{"dump", "/dev/null"}, 1, "tovrell-cli: cannot read /dev/null: Read beyond end of file\n"},
+      {{"dump", "/dev/zero"}, 1, "tovrell-cli: cannot read /dev/zero: Unexpected data after picture\n"},
+      {{"new", "/dev/full"}, 1, "tovrell-cli: cannot write /dev/full: Disk full\n"},
       {{"render", doc, "/dev/full"}, 1, "tovrell-cli: cannot write /dev/full: Disk full\n"},
       {{"render", doc, pdfToFull}, 1, "tovrell-cli: cannot write " + pdfToFull.native() + ": Disk full\n"},
       {{"new", "/dev/null"}, 0, ""},
       {{"render", doc, "/dev/null"}, 0, ""},
-      {{"dump", folder}, 1, "tovrell-cli: File access denied\n"},
-      {{"new", folder}, 1, "tovrell-cli: File access denied\n"},
+      {{"dump", folder}, 1, "tovrell-cli: cannot read " + folder.native() + ": File access denied\n"},
+      {{"new", folder}, 1, "tovrell-cli: cannot write " + folder.native() + ": File access denied\n"},
   };
   for (const Case& c : cases) {
     const CliRun run = cli(c.args);
@@ -219,7 +219,7 @@ TEST_F(HostileFiles, NamesAreBytesWhateverTheLocaleMakesOfThem) {
   EXPECT_EQ(cli({"dump", name}).exitCode, 0);
 
   const std::string missing = (dir / "y\xff.tvl").native();
-  EXPECT_EQ(cli({"dump", missing}).err, "tovrell-cli: File not found\n");
+  EXPECT_EQ(cli({"dump", missing}).err, "tovrell-cli: cannot read " + missing + ": File not found\n");
   const std::string nowhere = (dir / "no\xff" / "out.png").native();
   EXPECT_EQ(cli({"render", name, nowhere}).err,
             "tovrell-cli: cannot write " + nowhere + ": Invalid filename\n");

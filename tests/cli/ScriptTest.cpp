@@ -121,7 +121,7 @@ TEST_F(Script, RefusedChangesWriteNothing) {
            {{"--font", "6=Arial,#12345"}, 1, "block 6: the font: cannot use \"#12345\""},
            {{"--font", "6=Arial,charset=256"}, 1, "block 6: the font: the character set 256"},
            {{"--font", "6=Ärial"}, 1, "block 6: the font: the face name cannot hold"},
-           {{"--picture", "/nonexistent.bmp"}, 1, "Cannot open file"},
+           {{"--picture", "/nonexistent.bmp"}, 1, "tovrell-cli: cannot read /nonexistent.bmp: File not found\n"},
            {{"--align", "1=middle"}, 2, "--align takes left, center or right, not middle"},
            {{"--top", "0=200"}, 2, "--top takes N=VALUE with N a block from 1 to 10"},
            {{"--top", "11=200"}, 2, "--top takes N=VALUE with N a block from 1 to 10"},

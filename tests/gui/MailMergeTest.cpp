@@ -200,8 +200,17 @@ TEST_F(MailMergeTest, DataThatCannotBeMergedIsSaidInTheDialogAndNothingCanBeOutp
       EXPECT_TRUE(QTest::qWaitFor([&] { return merge.dataChecked() || !status->text().isEmpty(); }, 30000));
       EXPECT_TRUE(status->text().contains(QLatin1String(c.said), Qt::CaseInsensitive))
           << status->text().toStdString();
-      EXPECT_FALSE(ControlOf<QPushButton>(dialog, QStringLiteral("exportButton"))->isEnabled());
-      EXPECT_FALSE(ControlOf<QPushButton>(dialog, QStringLiteral("printButton"))->isEnabled());
+      // Printing and exporting say why there is nothing to put out.
+      for (const char* button : {"exportButton", "printButton"}) {
+        errors.clear();
+        test_support::Click(dialog, QString::fromLatin1(button));
+        EXPECT_EQ(errors, QStringList{c.why == std::string("every row fails")
+                                          ? QStringLiteral("Ни одну строку данных нельзя объединить.")
+                                          : QStringLiteral("Сначала выберите файл данных: по его строкам "
+                                                           "делаются конверты.")})
+            << button;
+      }
+      errors.clear();
       dialog.reject();
     });
     form->bsBusinessSkinForm1->windowMenu()
@@ -209,6 +218,30 @@ TEST_F(MailMergeTest, DataThatCannotBeMergedIsSaidInTheDialogAndNothingCanBeOutp
         ->trigger();
   }
   EXPECT_EQ(dialogs.shown(QStringLiteral("MailMergeDialog")), n);
+  EXPECT_EQ(dialogs.shown(QStringLiteral("PdfDialog")), 0);
+}
+
+// Opened again, the dialog has the last data file's columns at once, and it
+// stands beside the window, whose preview it steps through.
+TEST_F(MailMergeTest, ReopenedItShowsTheLastDataBesideTheWindow) {
+  typeTemplate();
+  const QString csv = writeFile(QStringLiteral("people.csv"), FourRows);
+  runCommand("MailMergeAction", QStringLiteral("MailMergeDialog"), [&](QDialog& dialog) {
+    OpenData(dialog, csv);
+    dialog.reject();
+  });
+  runCommand("MailMergeAction", QStringLiteral("MailMergeDialog"), [&](QDialog& dialog) {
+    EXPECT_EQ(Items(dialog, "columnList"), (QStringList{"{Name}", "{City}", "{Street}"}));
+    EXPECT_EQ(ControlOf<QLineEdit>(dialog, QStringLiteral("dataFileEdit"))->text(), csv);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<TMailMergeDialog&>(dialog).dataChecked(); }, 30000));
+    const QWidget* preview = form->findChild<QWidget*>(QStringLiteral("bsSkinScrollBox1"));
+    ASSERT_NE(preview, nullptr);
+    const QRect shown(preview->mapToGlobal(QPoint(0, 0)), preview->size());
+    EXPECT_FALSE(dialog.frameGeometry().intersects(shown))
+        << "dialog at " << dialog.frameGeometry().x() << " to " << dialog.frameGeometry().right()
+        << ", preview at " << shown.x() << " to " << shown.right();
+    dialog.reject();
+  });
 }
 
 TEST_F(MailMergeTest, ExportsEveryRowThatMergesToOnePdfAndACancelledExportLeavesNothing) {

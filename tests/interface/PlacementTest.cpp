@@ -34,6 +34,28 @@ TEST(PlaceOnScreen, KeepsWhatFitsMovesJustEnoughAndCentresWhatCannotFit) {
         << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x" << c.frame.height();
 }
 
+TEST(PlaceBeside, PutsTheDialogWhereTheWindowStaysInView) {
+  const QRect wide(0, 0, 1920, 1080);
+  const QRect laptop(0, 0, 1280, 720);
+  const QRect window(100, 50, 945, 609);  // right edge at 1044
+  const struct {
+    const char* where;
+    QRect frame;
+    QRect window;
+    QRect available;
+    QPoint place;
+  } cases[] = {
+      {"right of it", {0, 0, 480, 500}, window, wide, {1053, 50}},
+      {"left of it, no room right", {0, 0, 480, 500}, QRect(900, 50, 945, 609), wide, {412, 50}},
+      {"right, moved up to stay whole", {0, 0, 480, 500}, QRect(100, 700, 945, 300), wide, {1053, 580}},
+      {"no room either side: the right has more", {300, 100, 480, 500}, window, laptop, {800, 50}},
+      {"no room either side: the left has more", {0, 0, 480, 500}, QRect(300, 50, 945, 609), laptop, {0, 50}},
+      {"taller than the screen", {0, 0, 480, 1200}, window, wide, {1053, -60}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PlaceBeside(c.frame, c.window, c.available), c.place) << c.where;
+}
+
 // Run on a 1280 x 720 screen (the laptop fixture).
 class LaptopScreen : public ::testing::Test {
  protected:
