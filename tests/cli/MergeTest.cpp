@@ -171,6 +171,31 @@ TEST_F(Merge, FaultsAreFoundBeforeAnythingIsWritten) {
   }
 }
 
+// Every file the merge cannot read or write is named in its error.
+TEST_F(Merge, FilesThatCannotBeUsedAreNamed) {
+  const QString doc = writeTemplate(false);
+  const QString data = writeData("Name,Street,City,Note\nOne,s,c,n\nTwo,s,c,n\n");
+  const QString missing = path("missing.csv");
+  const QString nowhere = path("no/folder/row-1.tvl");
+  struct Case {
+    QStringList args;
+    QString error;
+  };
+  for (const Case& c : {
+           Case{{"merge", doc, missing, path("out.pdf")},
+                "tovrell-cli: cannot read " + missing + ": File not found\nnothing was written\n"},
+           Case{{"merge", path("gone.tvl"), data, path("out.pdf")},
+                "tovrell-cli: cannot read " + path("gone.tvl") + ": File not found\n"},
+           Case{{"merge", doc, data, "--tvl", path("no/folder/row-{n}.tvl")},
+                "tovrell-cli: cannot write " + nowhere + ": Invalid filename\n"},
+       }) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(run.err), c.error);
+    EXPECT_FALSE(QFile::exists(path("out.pdf")));
+  }
+}
+
 TEST_F(Merge, SkipBadLeavesOutTheFaultyRowsAndRowsPicksARange) {
   const QString doc = writeTemplate(false);
   const QString data =
