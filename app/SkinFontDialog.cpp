@@ -1,6 +1,9 @@
 #include "SkinFontDialog.h"
 
+#include "ErrorBox.h"
 #include "ModalDialog.h"
+
+#include "FontDescription.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -101,7 +104,7 @@ void TSkinFontDialog::build() {
 
   size_ = new QSpinBox(this);
   size_->setObjectName(QStringLiteral("SizeBox"));
-  size_->setRange(1, 1638);
+  size_->setRange(1, MaxFontPoints);
   size_->setSuffix(tr(" pt"));
 
   auto* styles = new QGroupBox(tr("Style"), this);
@@ -137,7 +140,7 @@ void TSkinFontDialog::build() {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
   buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::accepted, this, &TSkinFontDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
@@ -160,6 +163,14 @@ bool TSkinFontDialog::Execute() {
   if (tovrell::ExecModal(*this) != QDialog::Accepted) return false;
   Font = editedFont();
   return true;
+}
+
+void TSkinFontDialog::accept() {
+  // A face the document cannot store is refused here, as the command line
+  // refuses it, rather than stored with question marks.
+  const QByteArray name = face_ ? face_->currentText().trimmed().toUtf8() : QByteArray();
+  if (!RunGuarded(this, [&] { StoredFaceName(std::string_view(name.constData(), name.size())); })) return;
+  QDialog::accept();
 }
 
 void TSkinFontDialog::selectData(QComboBox* box, int value, const QString& otherText) {
@@ -195,7 +206,7 @@ void TSkinFontDialog::pickOtherColour() {
     selectData(color_, lastColour_, tr("Custom"));
     return;
   }
-  lastColour_ = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+  lastColour_ = ColorValueOf(chosen.red(), chosen.green(), chosen.blue());
   selectData(color_, lastColour_, tr("Custom"));
 }
 

@@ -28,6 +28,8 @@ class TSkinFontDialog : public QDialog {
   // The font as the controls show it now (Font before the first showing).
   TFont editedFont() const;
 
+  void accept() override;
+
  private:
   void build();
   void load(const TFont& font);

@@ -187,12 +187,16 @@ void ApplyFont(TChanges& changes, int k, const QJsonObject& font) {
       return false;
     };
     if (key == "name") {
+      if (!it.value().isString()) {
+        changes.fail(k, "the font's name must be a string");
+        continue;
+      }
       const QByteArray name = it.value().toString().toUtf8();
-      const TBlockText checked = BlockTextFor(1, {}, std::string_view(name.constData(), name.size()));
-      if (!it.value().isString() || !checked.refusal.empty())
-        changes.fail(k, "the font's name " + (it.value().isString() ? checked.refusal : "must be a string"));
-      else
-        record.Name.assign(checked.bytes);
+      try {
+        record.Name.assign(StoredFaceName(std::string_view(name.constData(), name.size())));
+      } catch (const EFontDescription& e) {
+        changes.fail(k, std::string("the font: ") + e.what());
+      }
     } else if (key == "charset") {
       if (number(0, 255)) record.Charset = static_cast<std::uint8_t>(n);
     } else if (key == "color") {
@@ -201,6 +205,12 @@ void ApplyFont(TChanges& changes, int k, const QJsonObject& font) {
       if (number(Int32Min, Int32Max)) record.Height = static_cast<std::int32_t>(n);
     } else if (key == "size") {
       if (!number(Int32Min, Int32Max)) continue;
+      try {
+        CheckFontPoints(n);
+      } catch (const EFontDescription& e) {
+        changes.fail(k, std::string("the font: ") + e.what());
+        continue;
+      }
       record.Size = static_cast<std::int32_t>(n);
       // Size and height are one value; a size alone brings its height.
       if (!font.contains(QStringLiteral("height"))) {

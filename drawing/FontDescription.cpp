@@ -6,14 +6,11 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <utility>
 
 namespace tovrell {
 
 namespace {
-
-// The largest size whose pixel height still fits the record's bounds at 96
-// pixels per inch, as the Font dialog offers them.
-constexpr std::int32_t MaxPoints = 1638;
 
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -35,6 +32,19 @@ bool Number(std::string_view text, T& value, int base = 10) {
 
 }  // namespace
 
+std::string StoredFaceName(std::string_view utf8) {
+  // A face name is stored as a block's text is, in at most 255 bytes.
+  TBlockText name = BlockTextFor(1, {}, utf8);
+  if (!name.refusal.empty()) throw EFontDescription("the face name " + name.refusal);
+  return std::move(name.bytes);
+}
+
+void CheckFontPoints(std::int64_t points) {
+  if (points < 1 || points > MaxFontPoints)
+    throw EFontDescription("the size " + std::to_string(points) + " is not from 1 to " +
+                           std::to_string(MaxFontPoints));
+}
+
 void ApplyFontDescription(std::string_view description, TFontRecord& record) {
   TFontRecord font = record;
   font.Bold = font.Italic = font.Underline = font.StrikeOut = 0;
@@ -46,10 +56,7 @@ void ApplyFontDescription(std::string_view description, TFontRecord& record) {
     const std::string quoted = "\"" + std::string(item) + "\"";
     if (first) {
       if (item.empty()) continue;
-      // A face name is stored as a block's text is, in at most 255 bytes.
-      const TBlockText name = BlockTextFor(1, {}, item);
-      if (!name.refusal.empty()) throw EFontDescription("the face name " + name.refusal);
-      font.Name.assign(name.bytes);
+      font.Name.assign(StoredFaceName(item));
       continue;
     }
     std::int32_t points = 0;
@@ -64,16 +71,14 @@ void ApplyFontDescription(std::string_view description, TFontRecord& record) {
     } else if (Lowercase(item, "strikeout")) {
       font.StrikeOut = 1;
     } else if (Number(item, points)) {
-      if (points < 1 || points > MaxPoints)
-        throw EFontDescription("the size " + std::string(item) + " is not from 1 to " +
-                               std::to_string(MaxPoints));
+      CheckFontPoints(points);
       TFont sized;
       sized.setSize(points);
       font.Size = sized.size();
       font.Height = sized.height();
     } else if (item.size() == 7 && item[0] == '#' && Number(item.substr(1), rgb, 16)) {
-      // The record keeps 0x00BBGGRR.
-      font.Color = static_cast<std::int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+      font.Color = ColorValueOf(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                                static_cast<int>(rgb & 0xFF));
     } else if (Lowercase(item.substr(0, 8), "charset=") && Number(item.substr(8), charset)) {
       if (charset > 255)
         throw EFontDescription("the character set " + std::string(item.substr(8)) + " is not from 0 to 255");

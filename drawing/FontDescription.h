@@ -8,7 +8,9 @@
 
 #include "Document.h"
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace tovrell {
@@ -17,6 +19,18 @@ class EFontDescription : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
 };
+
+// The largest size in points: its pixel height at 96 pixels per inch is the
+// largest the Font dialog offers.
+inline constexpr std::int32_t MaxFontPoints = 1638;
+
+// The face name `utf8` in the Windows-1251 bytes a font record stores, at
+// most 255 of them; otherwise EFontDescription ("the face name cannot hold
+// ...").
+std::string StoredFaceName(std::string_view utf8);
+// EFontDescription ("the size 0 is not from 1 to 1638") for a size a font
+// cannot take.
+void CheckFontPoints(std::int64_t points);
 
 // `record` with the description (UTF-8) applied, or EFontDescription naming the item it
 // cannot use; `record` is left as it was then.

@@ -128,6 +128,12 @@ QColor ColorValueToQColor(std::int32_t value) {
                 static_cast<int>((v >> 16) & 0xFF));
 }
 
+std::int32_t ColorValueOf(int red, int green, int blue) {
+  return static_cast<std::int32_t>((static_cast<std::uint32_t>(blue & 0xFF) << 16) |
+                                   (static_cast<std::uint32_t>(green & 0xFF) << 8) |
+                                   static_cast<std::uint32_t>(red & 0xFF));
+}
+
 void RecordToFont(const TFontRecord& record, TFont& font) {
   font.Charset = record.Charset;
   font.Color = record.Color;

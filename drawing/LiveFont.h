@@ -40,6 +40,8 @@ class TFont {
 // A colour value: negative is a Windows system colour by its low byte,
 // anything else 0x00BBGGRR.
 QColor ColorValueToQColor(std::int32_t value);
+// The colour value of a colour given by its red, green and blue (0 to 255).
+std::int32_t ColorValueOf(int red, int green, int blue);
 
 void RecordToFont(const TFontRecord& record, TFont& font);
 void FontToRecord(const TFont& font, TFontRecord& record);

@@ -133,3 +133,23 @@ TEST_F(WindowTest, OtherColourIsPickedInTheColourDialog) {
   EXPECT_EQ(dialogs.shown(QStringLiteral("ColourDialog")), 1);
   EXPECT_EQ(block(2).Font.Color, 0x563412);
 }
+
+// A face the document cannot store is refused with the command line's words,
+// and the dialog stays open to correct it; nothing is stored with '?'.
+TEST_F(WindowTest, AFaceNameTheDocumentCannotStoreIsRefused) {
+  const TFontRecord before = block(3).Font;
+  bool stillOpen = false;
+  dialogs.on(FontDialog, [&](QDialog& dialog) {
+    const FontControls controls(dialog);
+    ASSERT_TRUE(controls.found());
+    controls.face->setEditText(QStringLiteral("Ærø Sans"));
+    test_support::PressOk(dialog);
+    stillOpen = dialog.isVisible();
+    test_support::PressCancel(dialog);
+  });
+  click(18);  // Font of block 3
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(errors, QStringList{QStringLiteral("the face name cannot hold \"Æ\" (U+00C6) in Windows-1251.")});
+  errors.clear();
+  EXPECT_TRUE(SameBytes(block(3).Font, before));
+}
