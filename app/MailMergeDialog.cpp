@@ -261,7 +261,8 @@ void TMailMergeDialog::showCounts() {
 void TMailMergeDialog::requireRows() const {
   if (!data_)
     //: English: Choose a data file first: its rows make the envelopes
-    throw std::runtime_error(tr("Сначала выберите файл данных: по его строкам делаются конверты").toStdString());
+    throw std::runtime_error(
+        tr("Сначала выберите файл данных: по его строкам делаются конверты").toStdString());
   if (!data_->checked())
     //: English: The rows are still being checked; try again in a moment
     throw std::runtime_error(tr("Строки ещё проверяются, попробуйте чуть позже").toStdString());

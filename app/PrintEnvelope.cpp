@@ -38,20 +38,14 @@ bool PrintersReady(QWidget* parent) {
 
 void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& memoLines,
                    TPrintSetupDialog& dialog, const QString& title) {
-  // Complete before any dialog shows, so nothing the user does meanwhile
-  // changes what is printed: the print image, and the blocks a sharp print
-  // draws (the picture cannot change while the dialog is modal).
-  const QImage image = RenderEnvelope(doc, PrintSurfaceSize, memoLines);
+  // Taken before any dialog shows, so nothing the user does meanwhile
+  // changes what is printed (the picture cannot change while the dialog is
+  // modal).
   TDocument page;
   page.Blocks = doc.Blocks;
   const QImage picture = ShownPicture(doc);
   if (!ConfirmPrintSetup(parent, dialog)) return;
-  if (dialog.quality() == TPrintQuality::ExactPixels) {
-    PrintBitmap(dialog.printer(), image, 100, dialog.placement());
-    return;
-  }
-  PrintEnvelopePage(dialog.printer(), page, memoLines, picture, TPrintQuality::Sharp, dialog.placement(),
-                    title);
+  PrintEnvelopePage(dialog.printer(), page, memoLines, picture, dialog.quality(), dialog.placement(), title);
 }
 
 bool ConfirmPrintSetup(QWidget* parent, TPrintSetupDialog& dialog) {

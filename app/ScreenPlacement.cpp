@@ -90,7 +90,8 @@ namespace {
 
 TShowPlacement& PlacementOf(QWidget& window) {
   static const QString name = QStringLiteral("ScreenPlacement");
-  if (auto* placement = window.findChild<TShowPlacement*>(name, Qt::FindDirectChildrenOnly)) return *placement;
+  if (auto* placement = window.findChild<TShowPlacement*>(name, Qt::FindDirectChildrenOnly))
+    return *placement;
   auto* placement = new TShowPlacement(&window);
   placement->setObjectName(name);
   window.installEventFilter(placement);

@@ -94,7 +94,8 @@ QByteArray ReadInput(const TFileArgument& path) {
         path == StandardStream ? tovrell::TOsFile::StandardStream(0) : tovrell::TOsFile::OpenForReading(path);
     QByteArray bytes;
     char chunk[65536];
-    while (const std::size_t n = file.read(chunk, sizeof chunk)) bytes.append(chunk, static_cast<qsizetype>(n));
+    while (const std::size_t n = file.read(chunk, sizeof chunk))
+      bytes.append(chunk, static_cast<qsizetype>(n));
     return bytes;
   } catch (...) {
     ThrowCannotRead(path);

@@ -71,8 +71,8 @@ int ThumbnailCommand(const CommandArguments& args) {
   TDocument doc;
   TDocumentContents contents;
   try {
-    contents = tovrell::ReadDocumentScaledDown(std::filesystem::path(args.positionals[0]), PictureArea.width(),
-                                               PictureArea.height());
+    contents = tovrell::ReadDocumentScaledDown(std::filesystem::path(args.positionals[0]),
+                                               PictureArea.width(), PictureArea.height());
   } catch (...) {
     ThrowCannotRead(args.positionals[0]);
   }
@@ -159,9 +159,9 @@ const std::vector<Command>& Commands() {
        MergeUsage,
        MergeSummary,
        MergeCommand,
-       {QStringLiteral("--page"), QStringLiteral("--scale"), QStringLiteral("--offset"), QStringLiteral("--tvl"),
-        QStringLiteral("--rows"),
-        QStringLiteral("--printer"), QStringLiteral("--encoding"), QStringLiteral("--separator")},
+       {QStringLiteral("--page"), QStringLiteral("--scale"), QStringLiteral("--offset"),
+        QStringLiteral("--tvl"), QStringLiteral("--rows"), QStringLiteral("--printer"),
+        QStringLiteral("--encoding"), QStringLiteral("--separator")},
        2,
        {QStringLiteral("--print"), QStringLiteral("--exact-pixels"), QStringLiteral("--skip-bad"),
         QStringLiteral("--quiet")},

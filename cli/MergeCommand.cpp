@@ -22,13 +22,16 @@
 namespace tovrell {
 
 const char* const MergeUsage =
-    "DOC.tvl DATA.csv OUT.pdf|--print [--page SIZE] [--scale fit|actual] [--offset X,Y] [--tvl 'DIR/envelope-{n}.tvl'] [--rows FIRST-LAST] "
+    "DOC.tvl DATA.csv OUT.pdf|--print [--page SIZE] [--scale fit|actual] [--offset X,Y] [--tvl "
+    "'DIR/envelope-{n}.tvl'] [--rows FIRST-LAST] "
     "[--printer NAME] [--exact-pixels] [--encoding utf-8|windows-1251] [--separator ,|;|tab] [--skip-bad] "
     "[--quiet]";
 const char* const MergeSummary =
     "one envelope per row of DATA.csv (a header row names the columns), the document's {Column} fields "
-    "filled in ({{ and }} are braces): a PDF with a page per row (placed as a print places it, with --scale and "
-    "--offset as for print, drawn sharp with its texts kept as text), a document per row ({n} is the row's number), or one print job (sharp, "
+    "filled in ({{ and }} are braces): a PDF with a page per row (placed as a print places it, with --scale "
+    "and "
+    "--offset as for print, drawn sharp with its texts kept as text), a document per row ({n} is the row's "
+    "number), or one print job (sharp, "
     "or with --exact-pixels each envelope's print image); rows are counted from 1 under "
     "the header; the whole merge is checked first, --skip-bad leaves out the rows that fail";
 
@@ -133,10 +136,10 @@ int MergeCommand(const CommandArguments& args) {
   std::size_t written = 0;
   const auto dataError = [&](const std::exception& e, bool reading) {
     const std::string what = reading ? ECannotRead(dataPath, e.what()).what() : dataPath + ": " + e.what();
-    return std::runtime_error(what + (written > 0 && !tvlPattern.empty()
-                                          ? "\nthe documents of the " + std::to_string(written) +
-                                                " rows before it were written"
-                                          : std::string("\nnothing was written")));
+    return std::runtime_error(
+        what + (written > 0 && !tvlPattern.empty()
+                    ? "\nthe documents of the " + std::to_string(written) + " rows before it were written"
+                    : std::string("\nnothing was written")));
   };
   std::optional<TMergeData> data;
   try {
@@ -150,10 +153,12 @@ int MergeCommand(const CommandArguments& args) {
   } catch (const EMergeError& e) {
     throw dataError(e, false);
   }
-  for (const std::string& e : data->faults()) std::fprintf(stderr, "%s%s\n", skipBad ? "left out: " : "", e.c_str());
+  for (const std::string& e : data->faults())
+    std::fprintf(stderr, "%s%s\n", skipBad ? "left out: " : "", e.c_str());
   if (data->faultCount() > data->faults().size())
     std::fprintf(stderr, "... and %zu more\n", data->faultCount() - data->faults().size());
-  if (data->faultCount() > 0 && !skipBad) throw std::runtime_error("the merge has faults: nothing was written");
+  if (data->faultCount() > 0 && !skipBad)
+    throw std::runtime_error("the merge has faults: nothing was written");
   if (data->goodRowCount() == 0) throw std::runtime_error("no rows to merge: nothing was written");
 
   // One page document for every row: the picture is shared, never copied.
@@ -164,10 +169,10 @@ int MergeCommand(const CommandArguments& args) {
 
   if (toPdf) {
     const TFileArgument& out = args.positionals[2];
-    job = std::make_shared<TPageJob>(
-        std::make_unique<TFileDestination>(out, out),
-        TPageSetup{QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), PdfDotsPerInch, placement,
-                   title});
+    job =
+        std::make_shared<TPageJob>(std::make_unique<TFileDestination>(out, out),
+                                   TPageSetup{QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
+                                              PdfDotsPerInch, placement, title});
   }
 
   TProgress progress(data->goodRowCount(), args.has(QStringLiteral("--quiet")));

@@ -282,8 +282,8 @@ int ApplyCommand(const CommandArguments& args) {
   QJsonParseError error;
   const QJsonDocument json = QJsonDocument::fromJson(ReadInput(args.positionals[1]), &error);
   if (error.error != QJsonParseError::NoError)
-    throw ECannotRead(args.positionals[1], error.errorString().toStdString() + " at byte " +
-                                               std::to_string(error.offset));
+    throw ECannotRead(args.positionals[1],
+                      error.errorString().toStdString() + " at byte " + std::to_string(error.offset));
   if (!json.isObject()) throw ECannotRead(args.positionals[1], "the changes must be a JSON object");
   TChanges changes(doc);
   const QJsonObject root = json.object();

@@ -52,12 +52,7 @@ TDocumentContents ReadDocumentFile(const fs::path& path) {
   return ReadDocumentFile(file);
 }
 
-namespace {
-
-// Reads the head and, for a file on disk, checks its length before anything
-// else is read or allocated, so a short file never costs the memory its head
-// claims. Answers the length when the file system knows it.
-std::optional<std::uint64_t> ReadHead(tovrell::TOsFile& file, TDocumentHead& head) {
+std::optional<std::uint64_t> ReadCheckedHead(tovrell::TOsFile& file, TDocumentHead& head) {
   const std::optional<std::uint64_t> length = file.diskSize();
   tovrell::THeadBytes headBytes;
   const std::size_t headLength = file.read(headBytes.data(), headBytes.size());
@@ -65,6 +60,8 @@ std::optional<std::uint64_t> ReadHead(tovrell::TOsFile& file, TDocumentHead& hea
   if (length) tovrell::CheckDocumentLength(*length, head);
   return length;
 }
+
+namespace {
 
 // Checks the length of a stream that has given `read` bytes so far against
 // its head: only the bytes beyond what the head claims are looked at.
@@ -78,7 +75,7 @@ void CheckStreamLength(tovrell::TOsFile& file, std::uint64_t read, const TDocume
 
 TDocumentContents ReadDocumentFile(tovrell::TOsFile& file) {
   TDocumentHead head;
-  const std::optional<std::uint64_t> length = ReadHead(file, head);
+  const std::optional<std::uint64_t> length = ReadCheckedHead(file, head);
   TDocumentContents contents{head.Blocks, {head.Width, head.Height, {}}};
   const std::uint64_t read =
       PictureOffset + ReadPixels(file, contents.Picture.Pixels, head.pictureBytes(), length.has_value());
@@ -95,7 +92,7 @@ TDocumentHead ReadDocumentHead(const fs::path& path) {
 
 TDocumentHead ReadDocumentHead(tovrell::TOsFile& file) {
   TDocumentHead head;
-  if (ReadHead(file, head)) {
+  if (ReadCheckedHead(file, head)) {
     file.close();
     return head;
   }

@@ -7,7 +7,9 @@
 #include "DocumentCodec.h"
 #include "OsFile.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace tovrell {
 
@@ -21,6 +23,12 @@ TDocumentContents ReadDocumentFile(tovrell::TOsFile& file);
 // makes, but without the pixels: a file on disk is not read past its head.
 TDocumentHead ReadDocumentHead(const std::filesystem::path& path);
 TDocumentHead ReadDocumentHead(tovrell::TOsFile& file);
+
+// Reads the head from the start of `file` and, for a file on disk, checks
+// the file's length against it before anything else is read or allocated, so
+// a short file never costs the memory its head claims. Answers the length
+// when the file system knows it.
+std::optional<std::uint64_t> ReadCheckedHead(tovrell::TOsFile& file, TDocumentHead& head);
 
 // Reads `path` into doc.Blocks and doc.Picture, or throws and leaves `doc`
 // exactly as it was.

@@ -1,12 +1,12 @@
 #include "DocumentPreview.h"
 
+#include "DocumentFile.h"
 #include "Errors.h"
 #include "OsFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace tovrell {
@@ -39,13 +39,8 @@ TDocumentContents ReadDocumentScaledDown(const fs::path& path, int maxWidth, int
     throw EInOutError(TIoError::AccessDenied);
 
   TOsFile file = TOsFile::OpenForReading(path);
-  const std::optional<std::uint64_t> length = file.diskSize();
-  if (!length) throw EInOutError(TIoError::AccessDenied);
-
-  THeadBytes headBytes;
-  const std::size_t headLength = file.read(headBytes.data(), headBytes.size());
-  const TDocumentHead head = DecodeDocumentHead(std::span(headBytes.data(), headLength));
-  CheckDocumentLength(*length, head);
+  TDocumentHead head;
+  if (!ReadCheckedHead(file, head)) throw EInOutError(TIoError::AccessDenied);
 
   TDocumentContents contents{head.Blocks, {}};
   if (head.pictureBytes() == 0) return contents;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 
 #include <algorithm>
 #include <array>
@@ -611,9 +610,6 @@ QString openFailureReason(const EInOutError& error) {
   return reason;
 }
 
-// Recognising a picture needs no more than this; a larger one is not shown.
-constexpr std::int64_t MaxPreviewPixels = std::int64_t{16} * 1024 * 1024;
-
 }  // namespace
 
 TPicture DecodeBitmap(const QByteArray& bytes, std::int64_t maxPixels) {
@@ -632,27 +628,6 @@ TPicture LoadBitmapFile(const QString& path, std::int64_t maxPixels) {
   }
   FileBytes f(*file);
   return decode(f, maxPixels);
-}
-
-QImage PreviewPicture(const QString& path) {
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
-  try {
-    const TPicture picture = LoadBitmapFile(path, MaxPreviewPixels);
-    if (!picture.empty())
-      return QImage(picture.Pixels.data(), picture.Width, picture.Height, 3 * picture.Width,
-                    QImage::Format_BGR888)
-          .copy();
-  } catch (const EOutOfMemory&) {
-    return {};
-  } catch (const std::exception&) {
-    // Not a bitmap (an icon, say): Qt's readers may know it, and tell its
-    // size from its header.
-  }
-  QImageReader reader(path);
-  reader.setDecideFormatFromContent(true);
-  const QSize size = reader.size();
-  if (size.isValid() && qint64{size.width()} * size.height() > MaxPreviewPixels) return {};
-  return reader.read();
 }
 
 }  // namespace tovrell

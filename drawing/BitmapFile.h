@@ -47,10 +47,4 @@ TPicture LoadBitmapFile(const QString& path,
 TPicture DecodeBitmap(const QByteArray& bytes,
                       std::int64_t maxPixels = std::numeric_limits<std::int64_t>::max());
 
-// What the picture dialog shows for a file: the bitmap, or whatever else Qt's
-// image readers make of it; a null image for a file it cannot show or one
-// larger than a preview is worth (judged by its headers, before any pixels
-// are read).
-QImage PreviewPicture(const QString& path);
-
 }  // namespace tovrell

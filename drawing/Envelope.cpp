@@ -454,12 +454,6 @@ QStringList MemoLinesFromText(const TShortString& text) {
   return lines;
 }
 
-QImage PictureAsImage(const TPicture& picture) {
-  if (picture.empty() || picture.Pixels.size() < picture.byteCount()) return {};
-  return QImage(picture.Pixels.data(), picture.Width, picture.Height,
-                static_cast<qsizetype>(picture.Width) * 3, QImage::Format_BGR888);
-}
-
 QImage ShownPicture(const TDocument& doc) {
   return doc.PictureLoaded ? PictureAsImage(doc.Picture) : QImage();
 }

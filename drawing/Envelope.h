@@ -5,6 +5,7 @@
 
 #include "Document.h"
 #include "LiveFont.h"
+#include "PictureFile.h"
 
 #include <QImage>
 #include <QPainter>
@@ -61,10 +62,6 @@ QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& me
 
 // Block 10's lines from its stored bytes (see tovrell::MemoLines).
 QStringList MemoLinesFromText(const TShortString& text);
-
-// The picture's pixels seen as a QImage without copying them; valid while
-// `picture` is alive and unchanged.
-QImage PictureAsImage(const TPicture& picture);
 
 // The picture `doc` shows: its own while PictureLoaded, a null image
 // otherwise; a view as PictureAsImage gives one.

@@ -288,14 +288,13 @@ void readToEnd(TOsFile& file, QByteArray& bytes) {
   }
 }
 
-// A view of `picture`'s pixels, valid while it lives.
-QImage imageOf(const TPicture& picture) {
-  if (picture.empty()) return {};
+}  // namespace
+
+QImage PictureAsImage(const TPicture& picture) {
+  if (picture.empty() || picture.Pixels.size() < picture.byteCount()) return {};
   return QImage(picture.Pixels.data(), picture.Width, picture.Height, 3 * qsizetype{picture.Width},
                 QImage::Format_BGR888);
 }
-
-}  // namespace
 
 TPicture DecodePicture(const QByteArray& bytes, std::int64_t maxPixels) {
   const QByteArray format = pluginFormat(bytes.left(HeadBytes));
@@ -353,13 +352,14 @@ QImage PreviewPictureFile(const QString& path, QSize box, std::optional<TPicture
     const QByteArray format = pluginFormat(file.peek(HeadBytes));
     if (!format.isEmpty()) {
       if (file.size() > qint64{MaxFileBytes}) return {};
-      return fitted(imageOf(pictureFromImage(readWithPlugin(file.readAll(), format, MaxPreviewPixels, box))));
+      return fitted(
+          PictureAsImage(pictureFromImage(readWithPlugin(file.readAll(), format, MaxPreviewPixels, box))));
     }
     file.close();
     TPicture picture =
         LoadBitmapFile(path, whole ? std::numeric_limits<std::int64_t>::max() : MaxPreviewPixels);
     if (picture.empty()) return {};
-    const QImage image = fitted(imageOf(picture));
+    const QImage image = fitted(PictureAsImage(picture));
     if (whole) *whole = std::move(picture);
     return image;
   } catch (const std::exception&) {

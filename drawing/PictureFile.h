@@ -26,6 +26,10 @@ inline constexpr QSize SvgRenderBox{483 * 4, 514 * 4};
 // ... and never smaller than the face's area itself, either way.
 inline constexpr QSize SvgLeastSize{483, 514};
 
+// The picture's pixels seen as a QImage without copying them; valid while
+// `picture` is alive and unchanged. A null image for an empty picture.
+QImage PictureAsImage(const TPicture& picture);
+
 // Loads the picture in `path`. A bitmap behaves exactly as LoadBitmapFile;
 // other formats give their first frame or page (the largest image of an icon),
 // turned upright by their EXIF orientation, converted to sRGB, with alpha laid

@@ -1,4 +1,5 @@
 #include "BitmapFile.h"
+#include "PictureFile.h"
 #include "ChildProcess.h"
 #include "ExceptionText.h"
 #include "FileHelpers.h"
@@ -549,25 +550,27 @@ TEST(BitmapLimits, QtsOwnAllocationLimitDoesNotRefuseAPictureWithinOurs) {
 }
 
 TEST(PicturePreview, JudgesALargeFileByItsHeaders) {
+  const QSize PreviewBox(200, 200);
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QByteArray picture25MP = bitmapHeaders(5000, 5000, 24);
+  // Past what a preview decodes (64 megapixels), under the picture limit.
+  const QByteArray picture81MP = bitmapHeaders(9000, 9000, 24);
   for (const CraftedFile& file : {
            CraftedFile{"huge_not_a_picture", "XXXXXXXXXXXXXXXX", 3 * GiB},
-           CraftedFile{"too_large_to_preview", picture25MP, picture25MP.size() + qint64{5000} * 5000 * 3},
+           CraftedFile{"too_large_to_preview", picture81MP, picture81MP.size() + qint64{9000} * 9000 * 3},
        }) {
     const QString path = writeFile(dir, file);
     const qint64 before = bytesRead();
-    EXPECT_TRUE(PreviewPicture(path).isNull()) << file.name;
+    EXPECT_TRUE(PreviewPictureFile(path, PreviewBox).isNull()) << file.name;
     EXPECT_LT(bytesRead() - before, 1 << 20) << file.name;
   }
   // A pipe nobody writes to would block the dialog; a device never ends.
   const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe.bmp")));
   ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
-  EXPECT_TRUE(PreviewPicture(QFile::decodeName(pipe)).isNull());
-  EXPECT_TRUE(PreviewPicture(QStringLiteral("/dev/zero")).isNull());
-  EXPECT_EQ(PreviewPicture(fixture("bpp8.bmp")).size(), QSize(3, 2));
-  EXPECT_EQ(PreviewPicture(fixture("icon.ico")).size(), QSize(1, 1));
+  EXPECT_TRUE(PreviewPictureFile(QFile::decodeName(pipe), PreviewBox).isNull());
+  EXPECT_TRUE(PreviewPictureFile(QStringLiteral("/dev/zero"), PreviewBox).isNull());
+  EXPECT_EQ(PreviewPictureFile(fixture("bpp8.bmp"), PreviewBox).size(), QSize(3, 2));
+  EXPECT_EQ(PreviewPictureFile(fixture("icon.ico"), PreviewBox).size(), QSize(1, 1));
 }
 
 }  // namespace

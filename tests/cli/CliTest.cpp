@@ -101,8 +101,9 @@ TEST_F(Cli, EveryCommandShowsItsUsageAndNothingElse) {
   cli.start(QStringLiteral(TOVRELL_CLI), {QStringLiteral("new"), path("no/such/folder/new.tvl")});
   ASSERT_TRUE(cli.waitForFinished(60000));
   EXPECT_EQ(cli.exitCode(), 1);
-  EXPECT_EQ(cli.readAllStandardError(),
-            "tovrell-cli: cannot write " + QFile::encodeName(path("no/such/folder/new.tvl")) + ": Invalid filename\n");
+  EXPECT_EQ(cli.readAllStandardError(), "tovrell-cli: cannot write " +
+                                            QFile::encodeName(path("no/such/folder/new.tvl")) +
+                                            ": Invalid filename\n");
 }
 
 TEST_F(Cli, VersionIsTheProjectsVersion) {
@@ -360,7 +361,8 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
            Case{{"render", doc, out, "extra"}, "unexpected argument"},
            Case{{"render", doc, path("no/such/folder/out.png")}, "cannot write"},
            Case{{"thumbnail", missing, out, "128"}, "cannot read " + missing + ": File not found"},
-           Case{{"thumbnail", truncated, out, "128"}, "cannot read " + truncated + ": Read beyond end of file"},
+           Case{{"thumbnail", truncated, out, "128"},
+                "cannot read " + truncated + ": Read beyond end of file"},
            Case{{"thumbnail", pipe, out, "128"}, "cannot read " + pipe + ": File access denied"},
            Case{{"thumbnail", dir.path(), out, "128"}, "cannot read " + dir.path() + ": File access denied"},
            Case{{"thumbnail", doc, out, "0"}, "SIZE"},

@@ -139,9 +139,15 @@ TEST_F(HostileFiles, EachGivesItsErrorAtOnceAndLeavesTheNodeAsItWas) {
     std::string err;
   };
   const Case cases[] = {
-      {{"dump", noWriter}, 1, "tovrell-cli: cannot read " + noWriter.native() + ": No program is writing to the pipe\n"},
-      {{"dump", linkToFifo}, 1, "tovrell-cli: cannot read " + linkToFifo.native() + ": No program is writing to the pipe\n"},
-      {{"new", noReader}, 1, "tovrell-cli: cannot write " + noReader.native() + ": No program is reading from the pipe\n"},
+      {{"dump", noWriter},
+       1,
+       "tovrell-cli: cannot read " + noWriter.native() + ": No program is writing to the pipe\n"},
+      {{"dump", linkToFifo},
+       1,
+       "tovrell-cli: cannot read " + linkToFifo.native() + ": No program is writing to the pipe\n"},
+      {{"new", noReader},
+       1,
+       "tovrell-cli: cannot write " + noReader.native() + ": No program is reading from the pipe\n"},
       {{"render", doc, noReader},
        1,
        "tovrell-cli: cannot write " + noReader.native() + ": No program is reading from the pipe\n"},

@@ -87,8 +87,8 @@ TEST(MergeData, DataThatChangedSinceItWasCheckedIsAnErrorNamingTheRow) {
       data.output(2);
       FAIL() << "a changed row was put out";
     } catch (const EMergeError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("the data changed since it was checked: row 2, column \"Name\"", 0),
-                0u)
+      EXPECT_EQ(
+          std::string(e.what()).rfind("the data changed since it was checked: row 2, column \"Name\"", 0), 0u)
           << e.what();
     }
   }

@@ -52,8 +52,7 @@ TEST(PlaceBeside, PutsTheDialogWhereTheWindowStaysInView) {
       {"no room either side: the left has more", {0, 0, 480, 500}, QRect(300, 50, 945, 609), laptop, {0, 50}},
       {"taller than the screen", {0, 0, 480, 1200}, window, wide, {1053, -60}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(PlaceBeside(c.frame, c.window, c.available), c.place) << c.where;
+  for (const auto& c : cases) EXPECT_EQ(PlaceBeside(c.frame, c.window, c.available), c.place) << c.where;
 }
 
 // Run on a 1280 x 720 screen (the laptop fixture).
