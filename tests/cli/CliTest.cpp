@@ -7,7 +7,6 @@
 #include "FileSizeLimit.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -300,11 +299,9 @@ TEST_F(Cli, RenderDrawsWhatTheEngineDraws) {
 }
 
 // A file manager asks for thumbnails of large documents too: one of a
-// 6000 x 4000 picture may cost no more than half again what drawing an empty
-// document costs the same tool. Runs alternate and the fastest of each count,
-// so a busy machine slows both alike.
-TEST_F(Cli, ThumbnailOfALargeDocumentCostsAboutWhatAnEmptyDocumentDoes) {
-  ASSERT_EQ(RunCli({"new", path("empty.tvl")}).exitCode, 0);
+// 6000 x 4000 picture is made, the envelope scaled to fit the size asked
+// for. (What it costs beside an empty document, bench_thumbnail measures.)
+TEST_F(Cli, ThumbnailOfALargeDocumentHasTheSizeAskedFor) {
   {
     TDocument doc;
     InitialiseDocument(doc, DefaultFontRecord());
@@ -313,19 +310,11 @@ TEST_F(Cli, ThumbnailOfALargeDocumentCostsAboutWhatAnEmptyDocumentDoes) {
     doc.Picture.Pixels.assign(doc.Picture.byteCount(), 0x5A);
     WriteDocumentFile(QFile::encodeName(path("large.tvl")).toStdString(), doc.Blocks, doc.Picture);
   }
-  const auto seconds = [](const QStringList& args) {
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(RunCli(args).exitCode, 0) << args.join(' ').toStdString();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-  };
-  double thumbnail = 1e9;
-  double render = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    thumbnail = std::min(thumbnail, seconds({"thumbnail", path("large.tvl"), path("large.png"), "256"}));
-    render = std::min(render, seconds({"render", path("empty.tvl"), path("empty.png")}));
-  }
-  EXPECT_LE(thumbnail, 1.5 * render) << "thumbnail " << thumbnail << " s, render " << render << " s";
+  const CliRun run = RunCli({"thumbnail", path("large.tvl"), path("large.png"), "256"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QImage thumbnail(path("large.png"));
+  ASSERT_FALSE(thumbnail.isNull());
+  EXPECT_EQ(thumbnail.size(), PreviewSurfaceSize.scaled(256, 256, Qt::KeepAspectRatio));
 }
 
 TEST_F(Cli, BadInputFailsAndWritesNothing) {
