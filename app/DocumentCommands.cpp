@@ -69,6 +69,9 @@ void TForm1::OpenInBackground(const std::filesystem::path& path) {
   // A pipe may never send a byte, so nothing waits for this thread: it is
   // left to finish (or not) on its own, and its result is dropped if unwanted.
   std::thread([open, path] {
+    // Counted until its result is handed over or dropped: a program ending
+    // meanwhile skips the clean-up the read could race with.
+    const TBackgroundWork counted;
     auto outcome = std::make_shared<TReadOutcome>();
     try {
       outcome->contents = ReadDocumentFile(path);

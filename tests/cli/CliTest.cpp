@@ -7,7 +7,6 @@
 #include "FileSizeLimit.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -302,11 +301,9 @@ TEST_F(Cli, RenderDrawsWhatTheEngineDraws) {
 }
 
 // A file manager asks for thumbnails of large documents too: one of a
-// 6000 x 4000 picture may cost no more than half again what drawing an empty
-// document costs the same tool. Runs alternate and the fastest of each count,
-// so a busy machine slows both alike.
-TEST_F(Cli, ThumbnailOfALargeDocumentCostsAboutWhatAnEmptyDocumentDoes) {
-  ASSERT_EQ(RunCli({"new", path("empty.tvl")}).exitCode, 0);
+// 6000 x 4000 picture is made, the envelope scaled to fit the size asked
+// for. (What it costs beside an empty document, bench_thumbnail measures.)
+TEST_F(Cli, ThumbnailOfALargeDocumentHasTheSizeAskedFor) {
   {
     TDocument doc;
     InitialiseDocument(doc, DefaultFontRecord());
@@ -315,19 +312,11 @@ TEST_F(Cli, ThumbnailOfALargeDocumentCostsAboutWhatAnEmptyDocumentDoes) {
     doc.Picture.Pixels.assign(doc.Picture.byteCount(), 0x5A);
     WriteDocumentFile(QFile::encodeName(path("large.tvl")).toStdString(), doc.Blocks, doc.Picture);
   }
-  const auto seconds = [](const QStringList& args) {
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(RunCli(args).exitCode, 0) << args.join(' ').toStdString();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-  };
-  double thumbnail = 1e9;
-  double render = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    thumbnail = std::min(thumbnail, seconds({"thumbnail", path("large.tvl"), path("large.png"), "256"}));
-    render = std::min(render, seconds({"render", path("empty.tvl"), path("empty.png")}));
-  }
-  EXPECT_LE(thumbnail, 1.5 * render) << "thumbnail " << thumbnail << " s, render " << render << " s";
+  const CliRun run = RunCli({"thumbnail", path("large.tvl"), path("large.png"), "256"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QImage thumbnail(path("large.png"));
+  ASSERT_FALSE(thumbnail.isNull());
+  EXPECT_EQ(thumbnail.size(), PreviewSurfaceSize.scaled(256, 256, Qt::KeepAspectRatio));
 }
 
 TEST_F(Cli, BadInputFailsAndWritesNothing) {
@@ -355,8 +344,9 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
            Case{{"render", missing, out}, "cannot read " + missing + ": File not found"},
            Case{{"render", truncated, out}, "cannot read " + truncated + ": Read beyond end of file"},
            Case{{"render", doc, out, "--bogus", "1"}, "unknown option --bogus"},
-           Case{{"render", doc, out, "--surface", "poster"}, "poster"},
-           Case{{"render", doc, out, "--surface"}, "--surface"},
+           Case{{"render", doc, out, "--surface", "poster"},
+                "tovrell-cli: --surface must be preview or print, not poster\n"},
+           Case{{"render", doc, out, "--surface"}, "tovrell-cli: option --surface needs a value\n"},
            Case{{"render", doc}, "missing argument"},
            Case{{"render", doc, out, "extra"}, "unexpected argument"},
            Case{{"render", doc, path("no/such/folder/out.png")}, "cannot write"},
@@ -365,8 +355,10 @@ TEST_F(Cli, BadInputFailsAndWritesNothing) {
                 "cannot read " + truncated + ": Read beyond end of file"},
            Case{{"thumbnail", pipe, out, "128"}, "cannot read " + pipe + ": File access denied"},
            Case{{"thumbnail", dir.path(), out, "128"}, "cannot read " + dir.path() + ": File access denied"},
-           Case{{"thumbnail", doc, out, "0"}, "SIZE"},
-           Case{{"thumbnail", doc, out, "big"}, "SIZE"},
+           Case{{"thumbnail", doc, out, "0"},
+                "tovrell-cli: SIZE must be a number of pixels from 1 to 4096\n"},
+           Case{{"thumbnail", doc, out, "big"},
+                "tovrell-cli: SIZE must be a number of pixels from 1 to 4096\n"},
            Case{{"thumbnail", doc, out}, "missing argument"},
            Case{{"dump", missing}, "cannot read " + missing + ": File not found"},
            Case{{"dump", truncated}, "cannot read " + truncated + ": Read beyond end of file"},

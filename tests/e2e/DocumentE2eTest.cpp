@@ -7,7 +7,6 @@
 #include "XSession.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -32,14 +31,14 @@ class DocumentE2eTest : public ::testing::Test {
     Xdotool({"windowmove", "--sync", window_, "0", "0"});
     caption_ = WindowGeometry(window_).height() - 585;
     ASSERT_GT(caption_, 0);
-    Settle();
   }
 
   void TearDown() override { StopProgram(program_); }
 
+  // The program handles its input in the order it came, so what is typed or
+  // clicked next needs no wait for this click.
   void Click(int x, int y) {
     Xdotool({"mousemove", QString::number(x), QString::number(caption_ + y), "click", "1"});
-    Settle();
   }
 
   // Clicks a document button, types `path` into the dialog's file name box and
@@ -49,18 +48,21 @@ class DocumentE2eTest : public ::testing::Test {
     AnswerFileDialog(title, path);
   }
 
-  // Types `path` into the file dialog called `title`, once it shows, and
-  // presses Return until it has closed.
+  // Types `path` into the file dialog called `title`, once it shows and has
+  // the focus, and presses Return until it has closed.
   void AnswerFileDialog(const QString& title, const QString& path) {
     const QString dialog = WaitForWindow(title);
     ASSERT_FALSE(dialog.isEmpty()) << title.toStdString();
-    Settle();
+    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == dialog; }))
+        << title.toStdString() << " has no focus";
     Xdotool({"type", "--delay", "15", path});
-    Settle();
     for (int attempt = 0; attempt < 3 && WindowShown(title); ++attempt) {
-      // Return first closes the name box's completion list, if one is open.
+      // Return first closes the name box's completion list, if one is open:
+      // it is handled once the dialog or the list has gone.
+      const qsizetype before = VisibleWindowsOf(program_.processId()).size();
       Xdotool({"key", "Return"});
-      Settle(500);
+      WaitUntil(
+          [&] { return !WindowShown(title) || VisibleWindowsOf(program_.processId()).size() < before; });
     }
     EXPECT_FALSE(WindowShown(title)) << title.toStdString() << " did not close";
   }
@@ -75,10 +77,10 @@ class DocumentE2eTest : public ::testing::Test {
   QString Scratch(const QString& name) const { return dir_.filePath(name); }
 
   QProcess program_;
+  QString window_;
 
  private:
   QTemporaryDir dir_;
-  QString window_;
   int caption_ = 0;
   int shots_ = 0;
 };
@@ -89,19 +91,19 @@ TEST_F(DocumentE2eTest, OpenEditAndSaveUnderANewNameThroughTheDialogs) {
 
   // "Открыть" at (8, 8), 73 x 32.
   ChooseThroughDialog({44, 24}, QStringLiteral("Open file"), Scratch(QStringLiteral("letter.tvl")));
-  // The picture's top-left pixel stretched over the face.
-  EXPECT_EQ(PreviewPixel(117, 110), qRgb(255, 200, 200));
+  // The picture's top-left pixel stretched over the face, once the window shows the document.
+  QRgb corner = 0;
+  WaitUntil([&] { return (corner = PreviewPixel(117, 110)) == qRgb(255, 200, 200); });
+  EXPECT_EQ(corner, qRgb(255, 200, 200));
 
   // Block 7's editor: group box 2 at (8, 186), editor at (8, 128), empty in the file.
   Click(76, 186 + 128 + 11);
   Xdotool({"type", "--delay", "20", "Hello"});
-  Settle();
 
   // "Сохранить" at (80, 8), 89 x 32; the name is typed without its extension.
   ChooseThroughDialog({124, 24}, QStringLiteral("Save file"), Scratch(QStringLiteral("saved")));
-  QElapsedTimer waited;
-  waited.start();
-  while (!QFile::exists(Scratch(QStringLiteral("saved.tvl"))) && waited.elapsed() < 5000) Settle(100);
+  // The file is written whole under a temporary name and then renamed.
+  EXPECT_TRUE(WaitUntil([&] { return QFile::exists(Scratch(QStringLiteral("saved.tvl"))); }));
 
   // The file's bytes with block 7's text changed: its length, then the typed
   // characters over the start of what the area held behind the old text.
@@ -117,20 +119,19 @@ TEST_F(DocumentE2eTest, TypedWorkIsSavedFromTheQuestionOnClosing) {
   // Block 7's editor: group box 2 at (8, 186), editor at (8, 128).
   Click(76, 186 + 128 + 11);
   Xdotool({"type", "--delay", "20", "Hello"});
-  Settle();
   Xdotool({"key", "alt+F4"});
 
-  // The question is a second window with the program's title; Return is its Save.
-  QElapsedTimer waited;
-  waited.start();
+  // The question is a second window with the program's title; Return is its
+  // Save, once it has the focus.
   const auto shownWithTitle = [] {
     return RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Tovrell$"})
-        .output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-        .size();
+        .output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   };
-  while (shownWithTitle() < 2 && waited.elapsed() < 10000) Settle(100);
-  ASSERT_EQ(shownWithTitle(), 2) << "no question on closing";
-  Settle();
+  ASSERT_TRUE(WaitUntil([&] { return shownWithTitle().size() == 2; })) << "no question on closing";
+  QStringList question = shownWithTitle();
+  question.removeAll(window_);
+  ASSERT_EQ(question.size(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == question.front(); })) << "the question has no focus";
   Xdotool({"key", "Return"});
   AnswerFileDialog(QStringLiteral("Save file"), Scratch(QStringLiteral("typed")));
 

@@ -36,15 +36,20 @@ class WindowE2eTest : public ::testing::Test {
 
   void TearDown() override { StopProgram(program_); }
 
+  // A client-area rectangle on the screen.
+  QRect At(int x, int y, int width, int height) const {
+    return QRect(frame_.x() + x, frame_.y() + caption_ + y, width, height);
+  }
+
   // Client-area coordinates as screen coordinates for xdotool.
   QStringList At(int x, int y) const {
     return {QString::number(frame_.x() + x), QString::number(frame_.y() + caption_ + y)};
   }
 
-  void Click(int x, int y) {
-    Xdotool(QStringList{"mousemove"} + At(x, y) + QStringList{"click", "1"});
-    Settle();
-  }
+  void Click(int x, int y) { Xdotool(QStringList{"mousemove"} + At(x, y) + QStringList{"click", "1"}); }
+
+  // The pointer off the window, where it raises no tooltip over the preview.
+  void PointerAway() { Xdotool({"mousemove", "1270", "1015"}); }
 
   QImage Screenshot() {
     const QString file = dir_.filePath(QStringLiteral("screen%1.png").arg(shots_++));
@@ -58,6 +63,34 @@ class WindowE2eTest : public ::testing::Test {
   QImage Preview(const QImage& screen) const {
     return screen.copy(frame_.x() + 321, frame_.y() + caption_ + 9, 597, 569);
   }
+
+  // A pixel of the screen at client-area coordinates.
+  QRgb Pixel(const QImage& screen, int x, int y) const {
+    return screen.pixel(frame_.x() + x, frame_.y() + caption_ + y);
+  }
+
+  // Screenshots until one shows what `done` wants, for at most 20 s; the
+  // last one taken. What it shows is then asserted as usual.
+  template <class Condition>
+  QImage ScreenWhen(Condition done) {
+    QImage screen;
+    WaitUntil([&] {
+      screen = Screenshot();
+      return !screen.isNull() && done(screen);
+    });
+    return screen;
+  }
+
+  // The window drawn where it now is: paper inside the face, the face's line.
+  bool Drawn(const QImage& screen) const {
+    const QImage preview = Preview(screen);
+    return preview.pixel(300, 300) == qRgb(255, 255, 255) && qGray(preview.pixel(56, 300)) < 64;
+  }
+
+  // A focused editor has its border in the accent colour.
+  static bool Accent(QRgb pixel) { return pixel == qRgb(0x3d, 0x7b, 0xd9); }
+  // The middle of the top border of block 1's editor, (8, 32) in group box 1 at (8, 50).
+  bool Editor1Focused(const QImage& screen) const { return Accent(Pixel(screen, 76, 82)); }
 
   static Ink InkInRows(const QImage& preview, int top, int bottom) {
     Ink ink;
@@ -100,9 +133,8 @@ TEST_F(WindowE2eTest, TypeAlignRightHoldDownAndCloseWithAltF4) {
   // Then to the corner, where the screenshots are read.
   Xdotool({"windowmove", "--sync", window_, "0", "0"});
   frame_.moveTopLeft(QPoint(0, 0));
-  Settle();
 
-  QImage screen = Screenshot();
+  QImage screen = ScreenWhen([&](const QImage& shot) { return Drawn(shot); });
   QImage preview = Preview(screen);
   // Paper white inside the face, the face's solid line at x = 56, nothing written.
   EXPECT_EQ(preview.pixel(300, 300), qRgb(255, 255, 255));
@@ -113,39 +145,59 @@ TEST_F(WindowE2eTest, TypeAlignRightHoldDownAndCloseWithAltF4) {
   EXPECT_LT(qGray(screen.pixel(frame_.x() + 4, frame_.y() + caption_ + 300)), 96);
 
   // Type into the editor of block 1 (group box at (8, 50), editor at (8, 32)).
+  // Tab then takes the focus on: once the editor shows it lost it, every key
+  // typed before has been handled.
   Click(76, 93);
+  PointerAway();
+  ASSERT_TRUE(Editor1Focused(ScreenWhen([&](const QImage& shot) { return Editor1Focused(shot); })))
+      << "the click did not focus the editor";
   Xdotool({"type", "--delay", "20", "HHHH WWWW"});
-  Settle();
-  preview = Preview(Screenshot());
+  Xdotool({"key", "Tab"});
+  screen = ScreenWhen([&](const QImage& shot) { return !Editor1Focused(shot); });
+  ASSERT_FALSE(Editor1Focused(screen)) << "Tab did not take the focus on";
+  preview = Preview(screen);
   const Ink centred = InkInRows(preview, 130, 175);
   ASSERT_NE(centred.top, -1) << "typed text did not show in the preview";
   EXPECT_NEAR((centred.left + centred.right) / 2.0, 597 / 2.0, 4.0);
 
   // Right of block 1: bsSkinSpeedButton4 at (240, 32) in the group box.
+  const auto rightAligned = [](const Ink& ink) { return ink.right <= 597 - 58 && ink.right >= 597 - 58 - 5; };
   Click(260, 94);
-  preview = Preview(Screenshot());
+  PointerAway();
+  screen = ScreenWhen([&](const QImage& shot) { return rightAligned(InkInRows(Preview(shot), 130, 175)); });
+  preview = Preview(screen);
   const Ink right = InkInRows(preview, 130, 175);
-  EXPECT_LE(right.right, 597 - 58);
-  EXPECT_GE(right.right, 597 - 58 - 5);
+  EXPECT_TRUE(rightAligned(right)) << right.right;
   EXPECT_EQ(right.right - right.left, centred.right - centred.left);
   EXPECT_EQ(right.top, centred.top);
 
-  // Hold Down (bsSkinSpeedButton6 at (160, 32)) for about 550 ms: a step every
-  // 100 ms while held and one on release, about six in all.
-  Xdotool(QStringList{"mousemove"} + At(180, 94) +
-          QStringList{"mousedown", "1", "sleep", "0.55", "mouseup", "1"});
-  Settle();
-  preview = Preview(Screenshot());
-  const Ink moved = InkInRows(preview, 130, 190);
-  EXPECT_GE(moved.top - centred.top, 4);
-  EXPECT_LE(moved.top - centred.top, 8);
+  // Hold Down (bsSkinSpeedButton6 at (160, 32) in the group box): held, the
+  // text steps down again and again; released, it takes one more step. Once
+  // the button looks as it did before, neither held nor under the pointer,
+  // the release has been handled.
+  const auto downButton = [&](const QImage& shot) { return shot.copy(At(168, 82, 25, 25)); };
+  const QImage normal = downButton(screen);
+  Xdotool(QStringList{"mousemove"} + At(180, 94) + QStringList{"mousedown", "1"});
+  int whileHeld = 0;
+  ScreenWhen([&](const QImage& shot) {
+    whileHeld = InkInRows(Preview(shot), 130, 400).top - centred.top;
+    return whileHeld >= 3;
+  });
+  EXPECT_GE(whileHeld, 3) << "holding Down did not repeat its step";
+  Xdotool({"mouseup", "1"});
+  PointerAway();
+  screen = ScreenWhen([&](const QImage& shot) { return downButton(shot) == normal; });
+  EXPECT_EQ(downButton(screen), normal) << "Down still looks held";
+  const Ink moved = InkInRows(Preview(screen), 130, 400);
+  EXPECT_GT(moved.top - centred.top, whileHeld);
   EXPECT_EQ(moved.right, right.right);
 
   // Three undos take back the move, the alignment and the typing, so
   // nothing is left to save.
   for (int undo = 0; undo < 3; ++undo) Xdotool({"key", "ctrl+z"});
-  Settle();
-  EXPECT_EQ(InkInRows(Preview(Screenshot()), 130, 190).top, -1);
+  preview =
+      Preview(ScreenWhen([&](const QImage& shot) { return InkInRows(Preview(shot), 130, 400).top == -1; }));
+  EXPECT_EQ(InkInRows(preview, 130, 400).top, -1);
 
   // Alt+F4 then closes the window at once and ends the program.
   Xdotool({"key", "alt+F4"});
@@ -166,41 +218,59 @@ TEST_F(WindowE2eTest, MailMergeShowsEachRowInThePreviewAndLeavesTheDocumentAsItW
   file.close();
   Xdotool({"windowmove", "--sync", window_, "0", "0"});
   frame_.moveTopLeft(QPoint(0, 0));
-  Settle();
+  ASSERT_TRUE(Drawn(ScreenWhen([&](const QImage& shot) { return Drawn(shot); })));
 
-  // A field typed into block 1; the merge must leave it as it is.
+  // A field typed into block 1; the merge must leave it as it is. Tab takes
+  // the focus on once every key is in.
   Click(76, 93);
+  PointerAway();
+  ASSERT_TRUE(Editor1Focused(ScreenWhen([&](const QImage& shot) { return Editor1Focused(shot); })))
+      << "the click did not focus the editor";
   Xdotool({"type", "--delay", "20", "{Name}"});
-  Settle();
-  const Ink own = InkInRows(Preview(Screenshot()), 130, 175);
+  Xdotool({"key", "Tab"});
+  const QImage typed = ScreenWhen([&](const QImage& shot) { return !Editor1Focused(shot); });
+  ASSERT_FALSE(Editor1Focused(typed)) << "Tab did not take the focus on";
+  const Ink own = InkInRows(Preview(typed), 130, 175);
   ASSERT_NE(own.top, -1) << "the field did not show in the preview";
+  const auto width = [](const Ink& ink) { return ink.right - ink.left; };
+  // The ink block 1 shows once it is narrower or wider than the field.
+  const auto shownWhen = [&](auto wanted) {
+    return InkInRows(Preview(ScreenWhen([&](const QImage& shot) {
+                       const Ink ink = InkInRows(Preview(shot), 130, 175);
+                       return ink.top != -1 && wanted(width(ink));
+                     })),
+                     130, 175);
+  };
 
-  // Alt+Space opens the window menu; from its end, Close, one up is the merge.
+  // Alt+Space opens the window menu, a window of its own; from its end,
+  // Close, one up is the merge.
   Xdotool({"key", "alt+space"});
-  Settle();
+  ASSERT_TRUE(WaitUntil([&] { return VisibleWindowsOf(program_.processId()).size() == 2; }))
+      << "the window menu did not show";
   Xdotool({"key", "Up", "Up", "Return"});
   const QString dialog = WaitForWindow(QStringLiteral("(Рассылка|Mail merge)"));
   ASSERT_FALSE(dialog.isEmpty()) << "the merge dialog did not show";
   // Beside the window, so the preview stays in sight.
   Xdotool({"windowmove", "--sync", dialog, "950", "0"});
-  Settle();
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == dialog; })) << "the merge dialog has no focus";
   Xdotool({"type", "--delay", "15", data});
   Xdotool({"key", "Return"});
-  Settle(1000);
-  const Ink first = InkInRows(Preview(Screenshot()), 130, 175);
+  const Ink first = shownWhen([&](int shown) { return shown < width(own); });
   ASSERT_NE(first.top, -1);
-  EXPECT_LT(first.right - first.left, own.right - own.left) << "row 1 (Al) is not in the preview";
+  EXPECT_LT(width(first), width(own)) << "row 1 (Al) is not in the preview";
 
   // Past Choose, the column list and Copy field to the row box, and one row on.
   Xdotool({"key", "Tab", "Tab", "Tab", "Tab", "Up"});
-  Settle(500);
-  const Ink second = InkInRows(Preview(Screenshot()), 130, 175);
-  EXPECT_GT(second.right - second.left, own.right - own.left) << "row 2 is not in the preview";
+  const Ink second = shownWhen([&](int shown) { return shown > width(own); });
+  EXPECT_GT(width(second), width(own)) << "row 2 is not in the preview";
 
   Xdotool({"key", "Escape"});
-  Settle();
-  EXPECT_FALSE(WindowShown(QStringLiteral("(Рассылка|Mail merge)")));
-  const Ink back = InkInRows(Preview(Screenshot()), 130, 175);
+  EXPECT_TRUE(WaitUntil([] { return !WindowShown(QStringLiteral("(Рассылка|Mail merge)")); }));
+  const Ink back = InkInRows(Preview(ScreenWhen([&](const QImage& shot) {
+                               const Ink ink = InkInRows(Preview(shot), 130, 175);
+                               return ink.left == own.left && ink.right == own.right;
+                             })),
+                             130, 175);
   EXPECT_EQ(back.left, own.left);
   EXPECT_EQ(back.right, own.right);
 

@@ -2,6 +2,7 @@
 // Driving the real program on the test X server: its display, the tools run
 // against it (xdotool, import) and waiting for windows.
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -51,8 +52,29 @@ inline QString RunChecked(const QString& program, const QStringList& arguments, 
 
 inline void Xdotool(const QStringList& arguments) { RunChecked(QStringLiteral("xdotool"), arguments); }
 
-// Gives the program time to handle what was sent before the next look at it.
-inline void Settle(int ms = 300) { QThread::msleep(static_cast<unsigned long>(ms)); }
+// Looks again and again until `done` holds, for at most `timeoutMs`; true
+// when it did. Every look (a screenshot, a window search) is a tool run, so
+// the pause between looks only keeps the loop from spinning.
+template <class Condition>
+bool WaitUntil(Condition done, int timeoutMs = 20000) {
+  const QDeadlineTimer deadline(timeoutMs);
+  for (;;) {
+    if (done()) return true;
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(20);
+  }
+}
+
+// The window that has the keyboard focus.
+inline QString FocusedWindow() {
+  return RunTool(QStringLiteral("xdotool"), {"getwindowfocus"}).output.trimmed();
+}
+
+// The visible windows of process `pid`: its main window, dialogs, menus.
+inline QStringList VisibleWindowsOf(qint64 pid) {
+  return RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)})
+      .output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 // The first visible window with exactly this title, waited for up to 20 s;
 // empty when none appeared.

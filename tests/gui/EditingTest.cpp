@@ -22,7 +22,9 @@ struct PaintCounter : QObject {
 }  // namespace
 
 TEST_F(WindowTest, EveryChangeRepaintsThePreviewBeforeReturningToTheEventLoop) {
-  QTest::qWait(50);
+  // Whatever the window system still has for the new window (a late expose)
+  // is handled first, so only the changes' own paints are counted.
+  QGuiApplication::sync();
   PaintCounter counter;
   form->PaintBox1->installEventFilter(&counter);
   QTest::keyClick(form->FindEditor(4), Qt::Key_M);

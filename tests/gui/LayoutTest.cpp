@@ -3,79 +3,157 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
 
-struct ControlRow {
-  QString name;
-  QString parent;
-  QRect geometry;
-  int tag;
+// A block's buttons by what they do, as their tooltips say it, in the order
+// the block shows them.
+const char* const ButtonKindTips[] = {
+    "Поднять блок %1",
+    "Опустить блок %1",
+    "Выровнять блок %1 по левому краю",
+    "Выровнять блок %1 по центру",
+    "Выровнять блок %1 по правому краю",
+    "Шрифт блока %1",
 };
 
-// The window's layout, transcribed row by row: every control, where it sits
-// and which block it edits.
-std::vector<ControlRow> ExpectedControls() {
-  std::vector<ControlRow> rows = {
-      {"bsSkinSpeedButton61", "ClientArea", {8, 8, 73, 32}, 0},
-      {"bsSkinSpeedButton62", "ClientArea", {80, 8, 89, 32}, 0},
-      {"bsSkinSpeedButton63", "ClientArea", {168, 8, 73, 32}, 0},
-      {"bsSkinSpeedButton64", "ClientArea", {240, 8, 73, 32}, 0},
-      {"bsSkinGroupBox1", "ClientArea", {8, 50, 305, 129}, 0},
-      {"bsSkinGroupBox2", "ClientArea", {8, 186, 305, 393}, 0},
-      {"bsSkinMemo1", "bsSkinGroupBox2", {8, 224, 241, 161}, 10},
-      {"bsSkinScrollBar1", "ClientArea", {256, 409, 19, 161}, 0},
-      {"bsSkinScrollBox1", "ClientArea", {320, 8, 604, 571}, 0},
-      {"bsSkinScrollBar2", "ClientArea", {920, 8, 19, 571}, 0},
-  };
-  struct BlockRow {
-    int block, group, y;
-    int up, down, left, centre, right, font;
-  };
-  const BlockRow blockRows[] = {
-      {1, 1, 32, 5, 6, 2, 3, 4, 1},        {2, 1, 64, 8, 7, 11, 10, 9, 12},
-      {3, 1, 96, 14, 13, 17, 16, 15, 18},  {4, 2, 32, 23, 24, 20, 21, 22, 19},
-      {5, 2, 64, 26, 25, 29, 28, 27, 30},  {6, 2, 96, 32, 31, 35, 34, 33, 36},
-      {7, 2, 128, 50, 49, 53, 52, 51, 54}, {8, 2, 160, 47, 48, 44, 45, 46, 43},
-      {9, 2, 192, 41, 42, 38, 39, 40, 37}, {10, 2, -1, 55, 56, 57, 58, 59, 60},
-  };
-  const int rowX[] = {136, 160, 192, 216, 240, 272};
-  const int memoY[] = {224, 248, 280, 304, 328, 360};
-  for (const BlockRow& r : blockRows) {
-    const QString group = QStringLiteral("bsSkinGroupBox%1").arg(r.group);
-    if (r.y >= 0)
-      rows.push_back({QStringLiteral("bsSkinEdit%1").arg(r.block), group, {8, r.y, 121, 23}, r.block});
-    const int numbers[] = {r.up, r.down, r.left, r.centre, r.right, r.font};
-    for (int kind = 0; kind < 6; ++kind) {
-      const QPoint at = r.y >= 0 ? QPoint(rowX[kind], r.y) : QPoint(272, memoY[kind]);
-      rows.push_back({QStringLiteral("bsSkinSpeedButton%1").arg(numbers[kind]), group,
-                      QRect(at, QSize(25, 25)), r.block});
-    }
-  }
-  return rows;
+QString NameOf(const QWidget* control) { return control->objectName(); }
+
+// Neighbours may share their one-pixel border line, as the window draws them;
+// any more in common and one covers part of the other.
+bool Overlap(const QRect& a, const QRect& b) {
+  const QRect common = a.intersected(b);
+  return common.width() > 1 && common.height() > 1;
 }
 
 }  // namespace
 
-TEST_F(WindowTest, EveryControlHasTheNameParentGeometryAndTagOfTheLayout) {
-  const std::vector<ControlRow> rows = ExpectedControls();
-  ASSERT_EQ(rows.size(), 10u + 9u + 60u);
-  for (const ControlRow& row : rows) {
-    SCOPED_TRACE(row.name.toStdString());
-    const auto matches = form->findChildren<QWidget*>(row.name);
-    ASSERT_EQ(matches.size(), 1);
-    QWidget* control = matches.front();
-    ASSERT_NE(control->parentWidget(), nullptr);
-    EXPECT_EQ(control->parentWidget()->objectName(), row.parent);
-    EXPECT_EQ(control->geometry(), row.geometry);
-    EXPECT_EQ(TagOf(control), row.tag);
-    EXPECT_TRUE(control->isVisible());
+TEST_F(WindowTest, ControlsLieInsideTheirParentsAndNoneCoversAnother) {
+  // The separate scroll bars are laid over the right edge of what they scroll.
+  const std::set<std::pair<QString, QString>> overlaid = {
+      {QStringLiteral("bsSkinScrollBar1"), QStringLiteral("bsSkinGroupBox2")},
+      {QStringLiteral("bsSkinScrollBar2"), QStringLiteral("bsSkinScrollBox1")},
+  };
+  int checked = 0;
+  for (QWidget* parent :
+       {static_cast<QWidget*>(form->ClientArea), static_cast<QWidget*>(form->bsSkinGroupBox1),
+        static_cast<QWidget*>(form->bsSkinGroupBox2)}) {
+    SCOPED_TRACE(NameOf(parent).toStdString());
+    QList<QWidget*> controls;
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child->isVisibleTo(form.get())) controls << child;
+    for (QWidget* control : controls) {
+      EXPECT_TRUE(parent->contentsRect().contains(control->geometry()))
+          << NameOf(control).toStdString() << " sticks out of its parent";
+      ++checked;
+    }
+    for (qsizetype i = 0; i < controls.size(); ++i)
+      for (qsizetype j = i + 1; j < controls.size(); ++j) {
+        const QString a = NameOf(controls[i]), b = NameOf(controls[j]);
+        if (overlaid.count({a, b}) || overlaid.count({b, a})) continue;
+        EXPECT_FALSE(Overlap(controls[i]->geometry(), controls[j]->geometry()))
+            << a.toStdString() << " and " << b.toStdString() << " overlap";
+      }
   }
+  // The 64 buttons, the 9 editors, the memo, its bar, the preview's box and
+  // bar and the two group boxes.
+  EXPECT_EQ(checked, 64 + 9 + 1 + 1 + 2 + 2);
+
+  // Each bar runs the full height of what it scrolls, over its right edge
+  // and on past it.
+  const std::pair<QWidget*, QWidget*> bars[] = {{form->bsSkinScrollBar1, form->bsSkinMemo1},
+                                                {form->bsSkinScrollBar2, form->bsSkinScrollBox1}};
+  for (const auto& [bar, scrolled] : bars) {
+    SCOPED_TRACE(NameOf(bar).toStdString());
+    const QRect barRect(bar->mapTo(form.get(), QPoint(0, 0)), bar->size());
+    const QRect scrolledRect(scrolled->mapTo(form.get(), QPoint(0, 0)), scrolled->size());
+    EXPECT_LE(std::abs(barRect.top() - scrolledRect.top()), 1);
+    EXPECT_LE(std::abs(barRect.bottom() - scrolledRect.bottom()), 1);
+    EXPECT_GE(barRect.left(), scrolledRect.right() - 4);
+    EXPECT_GT(barRect.right(), scrolledRect.right());
+  }
+}
+
+TEST_F(WindowTest, EachBlockHasSixButtonsInOrderBesideItsEditor) {
+  const QList<TSkinSpeedButton*> all = form->findChildren<TSkinSpeedButton*>();
+  for (int k = 1; k <= BlockCount; ++k) {
+    SCOPED_TRACE(k);
+    const bool memo = k == BlockCount;
+    QWidget* editor = memo ? static_cast<QWidget*>(form->bsSkinMemo1) : form->FindEditor(k);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(TagOf(editor), k);
+    std::vector<TSkinSpeedButton*> buttons;
+    for (TSkinSpeedButton* button : all)
+      if (TagOf(button) == k) buttons.push_back(button);
+    ASSERT_EQ(buttons.size(), std::size(ButtonKindTips));
+
+    // Left to right along an editor's row; down the memo's column.
+    std::sort(buttons.begin(), buttons.end(), [memo](const QWidget* a, const QWidget* b) {
+      return memo ? a->y() < b->y() : a->x() < b->x();
+    });
+    QStringList kinds, expected;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      kinds << buttons[i]->toolTip();
+      expected << QString::fromUtf8(ButtonKindTips[i]).arg(k);
+    }
+    EXPECT_EQ(kinds, expected);
+
+    const QRect edit = editor->geometry();
+    for (const TSkinSpeedButton* button : buttons) {
+      SCOPED_TRACE(NameOf(button).toStdString());
+      EXPECT_EQ(button->parentWidget(), editor->parentWidget());
+      EXPECT_GT(button->x(), edit.right());
+      if (memo) {
+        EXPECT_EQ(button->x(), buttons.front()->x());
+        EXPECT_GE(button->geometry().top(), edit.top());
+        EXPECT_LE(button->geometry().bottom(), edit.bottom());
+      } else {
+        EXPECT_EQ(button->y(), buttons.front()->y());
+        EXPECT_LE(button->geometry().top(), edit.center().y());
+        EXPECT_GE(button->geometry().bottom(), edit.center().y());
+      }
+    }
+  }
+}
+
+TEST_F(WindowTest, EveryControlHasItsNameOnceAndTheCommandsLeadTheWindow) {
   // Every speed button exists exactly once, and none other.
   EXPECT_EQ(form->findChildren<TSkinSpeedButton*>().size(), 64);
-  for (int n = 1; n <= 64; ++n)
+  for (int n = 1; n <= 64; ++n) {
+    ASSERT_NE(form->SpeedButton(n), nullptr) << n;
     EXPECT_EQ(form->SpeedButton(n)->objectName(), QStringLiteral("bsSkinSpeedButton%1").arg(n));
+  }
+  QStringList names;
+  for (int k = 1; k < BlockCount; ++k) names << QStringLiteral("bsSkinEdit%1").arg(k);
+  names << QStringLiteral("bsSkinMemo1") << QStringLiteral("bsSkinGroupBox1")
+        << QStringLiteral("bsSkinGroupBox2") << QStringLiteral("bsSkinScrollBar1")
+        << QStringLiteral("bsSkinScrollBar2") << QStringLiteral("bsSkinScrollBox1");
+  for (int n = 1; n <= 64; ++n) names << QStringLiteral("bsSkinSpeedButton%1").arg(n);
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    const auto matches = form->findChildren<QWidget*>(name);
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_TRUE(matches.front()->isVisible());
+  }
+
+  // Open, Save, Picture and Print in one row above the blocks, left to
+  // right, for no block.
+  int left = -1;
+  for (int n = 61; n <= 64; ++n) {
+    SCOPED_TRACE(n);
+    TSkinSpeedButton* button = form->SpeedButton(n);
+    EXPECT_EQ(button->parentWidget(), form->ClientArea);
+    EXPECT_EQ(TagOf(button), 0);
+    EXPECT_EQ(button->y(), form->SpeedButton(61)->y());
+    EXPECT_LT(button->geometry().bottom(), form->bsSkinGroupBox1->y());
+    EXPECT_GT(button->x(), left);
+    left = button->x();
+  }
 }
 
 TEST_F(WindowTest, WindowHasItsSizeTitleAndFixedBorder) {

@@ -1,7 +1,9 @@
 #include "WindowFixture.h"
 
-#include <QElapsedTimer>
+#include <QAbstractEventDispatcher>
 #include <QMouseEvent>
+
+#include <limits>
 
 namespace {
 
@@ -9,6 +11,40 @@ void SendMove(QWidget* widget, QPoint at) {
   QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
                    Qt::NoModifier);
   QApplication::sendEvent(widget, &move);
+}
+
+// The intervals, in ms, of the timers that run for `button` or any object
+// it holds: what can still act on it without further input.
+QList<int> RunningTimers(QObject* button) {
+  QList<int> intervals;
+  QList<QObject*> objects = button->findChildren<QObject*>();
+  objects.prepend(button);
+  for (QObject* object : objects)
+    for (const QAbstractEventDispatcher::TimerInfo& timer :
+         QAbstractEventDispatcher::instance()->registeredTimers(object))
+      intervals << timer.interval;
+  return intervals;
+}
+
+// Counts the timer ticks that reach a button while it is held: the ticks that
+// repeat its step. Seen before the button sees them, so after any event
+// processing the count and the steps taken agree exactly.
+struct RepeatTicks : QObject {
+  explicit RepeatTicks(QAbstractButton* button) : button(button) { button->installEventFilter(this); }
+  ~RepeatTicks() override { button->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Timer && button->isDown()) ++held;
+    return false;
+  }
+  QAbstractButton* button;
+  int held = 0;
+};
+
+// Lets the window handle events until `done` holds; the test's own timeout
+// bounds a wait that never ends.
+template <class Condition>
+bool Eventually(Condition done) {
+  return QTest::qWaitFor(done, std::numeric_limits<int>::max());
 }
 
 }  // namespace
@@ -59,55 +95,66 @@ TEST_F(WindowTest, ButtonsActOnReleaseOverTheButtonNotAtThePress) {
 }
 
 TEST_F(WindowTest, AShortClickOnUpMovesExactlyOnePixel) {
-  for (int i = 0; i < 5; ++i) {
+  TSkinSpeedButton* up = form->SpeedButton(23);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
     const int before = block(4).Top;
-    QElapsedTimer held;
-    QTest::mousePress(form->SpeedButton(23), Qt::LeftButton);
-    held.start();
-    QTest::qWait(30);
-    QTest::mouseRelease(form->SpeedButton(23), Qt::LeftButton);
-    // A loaded machine may stretch the wait into a real hold; only a click
-    // that stayed short must move exactly one pixel.
-    if (held.elapsed() < 90) {
-      EXPECT_EQ(block(4).Top, before - 1);
-    }
+    // Press and release back to back, with no event loop between them: the
+    // repeat timer the press set never gets its turn, as in any click
+    // shorter than its first step.
+    QTest::mousePress(up, Qt::LeftButton);
+    EXPECT_EQ(RunningTimers(up), QList<int>{100});
+    EXPECT_EQ(block(4).Top, before);
+    QTest::mouseRelease(up, Qt::LeftButton);
+    EXPECT_EQ(block(4).Top, before - 1);
+    EXPECT_EQ(RunningTimers(up), QList<int>{});
   }
 }
 
 TEST_F(WindowTest, HoldingUpRepeatsEveryHundredMillisecondsAndOnceMoreOnRelease) {
   TSkinSpeedButton* up = form->SpeedButton(5);
-  QElapsedTimer held;
+  RepeatTicks ticks(up);
   QTest::mousePress(up, Qt::LeftButton);
-  held.start();
-  QTest::qWait(550);
-  const qint64 elapsed = held.elapsed();
-  const int beforeRelease = block(1).Top;
+  EXPECT_EQ(block(1).Top, 140);
+  for (int wanted = 1; wanted <= 4; ++wanted) {
+    SCOPED_TRACE(wanted);
+    ASSERT_TRUE(Eventually([&] { return ticks.held >= wanted; }));
+    // One step a tick, and the next tick set 100 ms on.
+    EXPECT_EQ(block(1).Top, 140 - ticks.held);
+    EXPECT_EQ(RunningTimers(up), QList<int>{100});
+  }
+  const int held = ticks.held;
   QTest::mouseRelease(up, Qt::LeftButton);
-  // A step at 100, 200, ... ms of holding, and one at the release.
-  const int expected = static_cast<int>(elapsed / 100) + 1;
-  const int moved = 140 - block(1).Top;
-  EXPECT_GE(moved, expected - 2);
-  EXPECT_LE(moved, expected);
-  EXPECT_EQ(beforeRelease - block(1).Top, 1);
+  EXPECT_EQ(block(1).Top, 140 - held - 1);
+  EXPECT_EQ(RunningTimers(up), QList<int>{});
 }
 
 TEST_F(WindowTest, HeldStepsPauseWhileThePointerIsOffTheButton) {
   TSkinSpeedButton* down = form->SpeedButton(6);
+  RepeatTicks ticks(down);
   QTest::mousePress(down, Qt::LeftButton);
   SendMove(down, QPoint(5, 5));
   SendMove(down, QPoint(5, -40));
-  const int offAt = block(1).Top;
-  QTest::qWait(450);
-  EXPECT_EQ(block(1).Top, offAt);
+  // Off the button nothing is held and no timer is left to take a step,
+  // however long the pointer stays away.
+  EXPECT_FALSE(down->isDown());
+  EXPECT_EQ(RunningTimers(down), QList<int>{});
+  EXPECT_EQ(block(1).Top, 140);
+
+  // Back on it, the steps start over: the first 100 ms on.
   SendMove(down, QPoint(5, 5));
-  QTest::qWait(350);
-  EXPECT_GT(block(1).Top, offAt);
-  // Released off the button: no extra step.
+  EXPECT_TRUE(down->isDown());
+  EXPECT_EQ(RunningTimers(down), QList<int>{100});
+  ASSERT_TRUE(Eventually([&] { return ticks.held >= 2; }));
+  EXPECT_EQ(block(1).Top, 140 + ticks.held);
+
+  // Released off the button: no extra step, and none to come.
   SendMove(down, QPoint(5, -40));
   const int releasedAt = block(1).Top;
+  EXPECT_EQ(releasedAt, 140 + ticks.held);
   QTest::mouseRelease(down, Qt::LeftButton, {}, QPoint(5, -40));
-  QTest::qWait(250);
   EXPECT_EQ(block(1).Top, releasedAt);
+  EXPECT_EQ(RunningTimers(down), QList<int>{});
 }
 
 TEST_F(WindowTest, MovingABlockMovesItsTextInThePreview) {

@@ -4,6 +4,7 @@
 
 #include "WindowFixture.h"
 
+#include "BackgroundWork.h"
 #include "CodePage.h"
 #include "DocumentFile.h"
 #include "FileHelpers.h"
@@ -81,6 +82,15 @@ class StartupTest : public ::testing::Test {
   template <class Condition>
   static bool Eventually(Condition done) {
     return QTest::qWaitFor(done, std::numeric_limits<int>::max());
+  }
+
+  // Lets every document read the windows started run to its end, then has
+  // the windows handle what the reads handed them: bytes that were going to
+  // show have shown by then.
+  static bool ReadsDone() {
+    if (!Eventually([] { return !TBackgroundWork::running(); })) return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
   }
 
   QTemporaryDir folder;
@@ -232,7 +242,7 @@ TEST_F(StartupTest, TypingDoneWhileThePipeIsSilentIsKeptWhenTheSaveQuestionIsCan
   dialogs.on(QStringLiteral("SaveChangesBox"), [](QDialog& box) { test_support::PressCancel(box); });
   sendDocument(pipe, "late");
   EXPECT_TRUE(Eventually([&] { return dialogs.shown(QStringLiteral("SaveChangesBox")) == 1; }));
-  QTest::qWait(200);
+  ASSERT_TRUE(ReadsDone());
   EXPECT_EQ(form->Document.Blocks[2].Text.view(), "meanwhile");
   EXPECT_EQ(form->FindEditor(1)->text(), QString());
   EXPECT_TRUE(form->History.Modified());
@@ -251,9 +261,9 @@ TEST_F(StartupTest, ADocumentOpenedWhileThePipeIsSilentIsNotReplacedByItsLateByt
   QTest::mouseClick(form->SpeedButton(61), Qt::LeftButton);
   ASSERT_EQ(form->FindEditor(1)->text(), QStringLiteral("chosen"));
 
-  // Time enough for the late bytes to reach the window, which drops them.
+  // The late bytes are read to their end; the window drops them.
   sendDocument(pipe, "too late");
-  QTest::qWait(500);
+  ASSERT_TRUE(ReadsDone());
   EXPECT_EQ(form->FindEditor(1)->text(), QStringLiteral("chosen"));
   EXPECT_EQ(form->Document.Blocks[1].Text.view(), "chosen");
   EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
@@ -274,7 +284,7 @@ TEST_F(StartupTest, AWindowClosedOrGoneBeforeItsPipeSendsIgnoresTheLateBytes) {
 
   sendDocument(closedPipe, "closed");
   sendDocument(gonePipe, "gone");
-  QTest::qWait(500);
+  ASSERT_TRUE(ReadsDone());
   EXPECT_EQ(closed->FindEditor(1)->text(), QString());
   EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }

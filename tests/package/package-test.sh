@@ -79,13 +79,14 @@ lintian --allow-root --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log"; fail "lintian reports errors"; }
 cat "$work/lintian.log"
 
+# Without the install the test is not whole: CTest reports it skipped (77).
 if [ "$(id -u)" -ne 0 ]; then
   echo "Not root: the package was built and checked but not installed."
-  exit 0
+  exit 77
 fi
 if dpkg-query -W -f='${db:Status-Status}' tovrell 2>/dev/null | grep -qx installed; then
   echo "A tovrell package is installed on this machine already; it is left alone and this one not installed."
-  exit 0
+  exit 77
 fi
 
 dpkg-query -W -f='${Package}\n' | sort >"$packages_before"
@@ -126,10 +127,24 @@ started=$(started_program /usr/bin/tovrell "$work/letter.tvl")
 if [ -n "${TOVRELL_TEST_DISPLAY:-}" ]; then
   windows=$(visible_windows "$started")
   [ -n "$windows" ] || fail "the program started but showed no window"
-  # A document that could not be read would show an error box beside it.
-  sleep 1
-  count=$( (DISPLAY=$TOVRELL_TEST_DISPLAY xdotool search --onlyvisible --pid "$started" 2>/dev/null || true) | wc -l)
+  # A document that could not be read would show an error box beside the
+  # window; one that was read shows its picture on the face. Whichever comes
+  # first is waited for, then the window must be alone.
+  window_count() { (DISPLAY=$TOVRELL_TEST_DISPLAY xdotool search --onlyvisible --pid "$started" 2>/dev/null || true) | wc -l; }
+  shows_document() {
+    DISPLAY=$TOVRELL_TEST_DISPLAY import -window "$(head -n1 <<<"$windows")" "$work/window.png" 2>/dev/null || return 1
+    local colours
+    colours=$(convert "$work/window.png" -unique-colors txt:-)
+    grep -qi '#FF0000' <<<"$colours" && grep -qi '#0000FF' <<<"$colours"
+  }
+  for _ in $(seq 300); do
+    [ "$(window_count)" -lt 2 ] || break
+    ! shows_document || break
+    sleep 0.1
+  done
+  count=$(window_count)
   [ "$count" -eq 1 ] || fail "the program shows $count windows: the document did not open cleanly"
+  shows_document || fail "the window does not show the document's picture"
   # Taskbars show our icon: the window carries it, and its class leads to the entry.
   # Read whole: a reader that stops early would kill xprop mid-icon, at random.
   properties=$(DISPLAY=$TOVRELL_TEST_DISPLAY xprop -id "$(head -n1 <<<"$windows")" WM_CLASS _NET_WM_ICON)
