@@ -10,6 +10,9 @@
 namespace tovrell {
 
 void SetUpApplication(QApplication& app) {
+  // Qt's own stores (QSettings() and the standard paths) under the
+  // program's name rather than "Unknown Organization".
+  QApplication::setOrganizationName(QStringLiteral("Tovrell"));
   QApplication::setApplicationName(QStringLiteral("Tovrell"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tovrell"));
   QApplication::setApplicationVersion(QString::fromLatin1(tovrell::Version));

@@ -3,6 +3,7 @@
 #include "ModalDialog.h"
 #include "PictureFile.h"
 #include "PicturePreload.h"
+#include "UserSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,8 +73,10 @@ Settings settingsFor(FileDialogKind kind) {
 
 bool IsSaveDialog(FileDialogKind kind) { return settingsFor(kind).suffix != nullptr; }
 
-// Where a file dialog's size is kept between runs, by component.
+// Where a file dialog's size and Qt's own state of it (the list's columns,
+// its view, the places visited) are kept between runs, by component.
 QString SizeKey(const QString& component) { return QStringLiteral("FileDialogs/%1/Size").arg(component); }
+QString StateKey(const QString& component) { return QStringLiteral("FileDialogs/%1/State").arg(component); }
 
 // Qt's file dialog with the component's rules: the save dialog's extension
 // rule, and the picture dialog's preview beside the file list. It opens at
@@ -92,10 +95,17 @@ class TFileDialogWindow final : public QFileDialog {
     selectNameFilter(request.selectedNameFilter);
     nameEdit_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (request.preview) addPreview();
-    widenColumns(request.nameFilters);
-    const QSize remembered = QSettings().value(SizeKey(request.component)).toSize();
-    if (remembered.isValid()) resize(remembered);
-    fitted_ = remembered.isValid();
+    const QSettings settings = UserSettings();
+    const QSize remembered = settings.value(SizeKey(request.component)).toSize();
+    // The state brings back the folder it was closed in: the request's folder
+    // is set again after it.
+    if (remembered.isValid() && restoreState(settings.value(StateKey(request.component)).toByteArray())) {
+      resize(remembered);
+      setDirectory(request.folder);
+      fitted_ = true;
+    } else {
+      widenColumns(request.nameFilters);
+    }
     if (!request.fileName.isEmpty()) {
       selectFile(request.fileName);
       showPreview(QDir(request.folder).filePath(request.fileName));
@@ -104,7 +114,11 @@ class TFileDialogWindow final : public QFileDialog {
 
   QString chosen() const { return chosen_; }
 
-  void rememberSize() const { QSettings().setValue(SizeKey(objectName()), size()); }
+  void rememberSize() const {
+    QSettings settings = UserSettings();
+    settings.setValue(SizeKey(objectName()), size());
+    settings.setValue(StateKey(objectName()), saveState());
+  }
 
   // The name box decides: the component's rules turn it into the chosen
   // path (for the save dialog: the extension rule, and an existing file is
@@ -255,9 +269,10 @@ QStringList PictureNameFilters() {
   static const QRegularExpression patternsOfFilter(QStringLiteral("\\(([^()]*)\\)$"));
   for (const QString& filter : formats) patterns.append(patternsOfFilter.match(filter).captured(1));
   //: English: All pictures
-  const QString all = QCoreApplication::translate("TFileDialogComponent", "Все рисунки");
+  const QString all = QCoreApplication::translate("tovrell::TFileDialogComponent", "Все рисунки");
   return QStringList{QStringLiteral("%1 (%2)").arg(all, patterns.join(QLatin1Char(' ')))} +
-         NameFiltersFromPairs(QCoreApplication::translate("TFileDialogComponent", PictureFilter)) + formats;
+         NameFiltersFromPairs(QCoreApplication::translate("tovrell::TFileDialogComponent", PictureFilter)) +
+         formats;
 }
 
 QStringList NameFiltersFromPairs(const QString& pairs) {

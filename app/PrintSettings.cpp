@@ -1,5 +1,7 @@
 #include "PrintSettings.h"
 
+#include "UserSettings.h"
+
 #include <QSettings>
 #include <QSizeF>
 
@@ -8,10 +10,6 @@
 namespace tovrell {
 
 namespace {
-
-// Named here rather than taken from the application object, so the window,
-// its tests and any tool read the same file.
-QSettings UserSettings() { return QSettings(QStringLiteral("Tovrell"), QStringLiteral("Tovrell")); }
 
 const QString Group = QStringLiteral("print");
 

@@ -26,6 +26,9 @@ SaveChangesAnswer AskSaveChanges(QWidget* parent) {
   QPushButton* cancel =
       box.addButton(QCoreApplication::translate("SaveChangesBox", "Отмена"), QMessageBox::RejectRole);
   cancel->setObjectName(QStringLiteral("cancelButton"));
+  // The box gives its buttons one width, which a long caption ("Не
+  // сохранять") may not fit: none is narrower than its own text asks.
+  for (QPushButton* button : {save, discard, cancel}) button->setMinimumWidth(button->sizeHint().width());
   box.setDefaultButton(save);
   box.setEscapeButton(cancel);
   tovrell::ExecModal(box);

@@ -59,11 +59,11 @@ void TSkinSpeedButton::paintEvent(QPaintEvent*) {
   }
   painter.drawPixmap(option.rect.topLeft(), panel);
 
-  QRect area = rect().adjusted(2, 2, -2, -2);
+  QRect area = contentArea();
   if (isDown()) area.translate(1, 1);
   const QSize glyph = iconSize();
   const QString caption = text();
-  const int spacing = caption.isEmpty() ? 0 : 2;
+  const int spacing = captionSpacing();
   const int captionWidth = caption.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption);
   const int x = area.x() + (area.width() - glyph.width() - spacing - captionWidth) / 2;
   const QPixmap pixmap =
@@ -74,6 +74,14 @@ void TSkinSpeedButton::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(x + glyph.width() + spacing, area.y(), captionWidth + 1, area.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, caption);
   }
+}
+
+bool TSkinSpeedButton::captionFits(const QFont& font) const {
+  // Two pixels clear of the frame each side, and one more for a pressed
+  // button's shift.
+  constexpr int Margin = 2;
+  const int caption = text().isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(text());
+  return iconSize().width() + captionSpacing() + caption + 2 * Margin + 1 <= contentArea().width();
 }
 
 QValidator::State TBlockTextValidator::validate(QString& input, int&) const {

@@ -34,10 +34,19 @@ class TSkinSpeedButton : public QToolButton {
   // over the button, one more on release over it.
   void setRepeating(bool repeating);
 
+  // True when glyph and caption, drawn in `font`, leave a margin inside the
+  // button's frame on either side.
+  bool captionFits(const QFont& font) const;
+
  protected:
   // Glyph and caption drawn side by side with tight margins, so the captions
   // fit the narrow buttons of the layout.
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // The area inside the frame, and the gap between glyph and caption.
+  QRect contentArea() const { return rect().adjusted(2, 2, -2, -2); }
+  int captionSpacing() const { return text().isEmpty() ? 0 : 2; }
 };
 
 // Refuses any edit whose result a block could not store.

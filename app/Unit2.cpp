@@ -241,13 +241,21 @@ void TForm1::CreateControls() {
     button->setIcon(Glyph(QString::fromLatin1(top.glyph)));
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // The captions were laid out for a narrow 8-point face; one pixel less
-    // keeps "Открыть" beside its glyph in 73 pixels.
-    QFont captionFont = button->font();
-    captionFont.setPixelSize(11);
-    button->setFont(captionFont);
     ConnectButton(button, top.handler);
   }
+  // The captions were laid out for a narrow 8-point face: they share the
+  // largest size at which each, in the interface's language, fits beside its
+  // glyph in the layout's width.
+  QFont captionFont = speedButtons_[static_cast<std::size_t>(TopButtons[0].number)]->font();
+  for (int pixels = 11; pixels >= 8; --pixels) {
+    captionFont.setPixelSize(pixels);
+    if (std::all_of(std::begin(TopButtons), std::end(TopButtons), [&](const TTopButton& top) {
+          return speedButtons_[static_cast<std::size_t>(top.number)]->captionFits(captionFont);
+        }))
+      break;
+  }
+  for (const TTopButton& top : TopButtons)
+    speedButtons_[static_cast<std::size_t>(top.number)]->setFont(captionFont);
 
   //: English: Heading
   bsSkinGroupBox1 = new QGroupBox(tr("Заголовок"), ClientArea);

@@ -38,14 +38,6 @@ Please verify the correct file name was given.</source>
     </message>
 </context>
 <context>
-    <name>TFileDialogComponent</name>
-    <message>
-        <source>Все рисунки</source>
-        <extracomment>English: All pictures</extracomment>
-        <translation>All pictures</translation>
-    </message>
-</context>
-<context>
     <name>TPageSetupDialog</name>
     <message>
         <source> мм</source>
@@ -85,6 +77,11 @@ Please verify the correct file name was given.</source>
         <source>Данные таблицы (CSV)|*.csv;*.tsv;*.txt</source>
         <extracomment>English: Spreadsheet data (CSV)|*.csv;*.tsv;*.txt</extracomment>
         <translation>Spreadsheet data (CSV)|*.csv;*.tsv;*.txt</translation>
+    </message>
+    <message>
+        <source>Все рисунки</source>
+        <extracomment>English: All pictures</extracomment>
+        <translation>All pictures</translation>
     </message>
 </context>
 <context>

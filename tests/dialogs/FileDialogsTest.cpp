@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSettings>
+
+#include "UserSettings.h"
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -516,7 +518,7 @@ void ShowPictureDialog(const QString& folder, const std::function<void(QFileDial
 }  // namespace
 
 TEST(RoomyDialogs, PictureDialogShowsEveryColumnWholeBesideThePreview) {
-  QSettings().remove(QStringLiteral("FileDialogs"));
+  UserSettings().remove(QStringLiteral("FileDialogs"));
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   touch(dir.filePath("letter-head.bmp"));
@@ -551,16 +553,31 @@ TEST(RoomyDialogs, PictureDialogShowsEveryColumnWholeBesideThePreview) {
 }
 
 TEST(RoomyDialogs, RememberTheSizeTheyWereClosedAt) {
-  QSettings().remove(QStringLiteral("FileDialogs"));
+  UserSettings().remove(QStringLiteral("FileDialogs"));
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
   QSize first;
+  int nameColumn = 0;
   ShowPictureDialog(dir.path(), [&](QFileDialog& dialog) {
     first = dialog.size();
     dialog.resize(first + QSize(90, 70));
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    nameColumn = list->header()->sectionSize(0) + 40;
+    list->header()->resizeSection(0, nameColumn);
+    // Wandered off to another folder before it was closed.
+    dialog.setDirectory(elsewhere.path());
   });
   QSize second;
-  ShowPictureDialog(dir.path(), [&](QFileDialog& dialog) { second = dialog.size(); });
+  ShowPictureDialog(dir.path(), [&](QFileDialog& dialog) {
+    second = dialog.size();
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->header()->sectionSize(0), nameColumn);
+    EXPECT_EQ(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
+  });
   EXPECT_EQ(second, first + QSize(90, 70));
   // Each dialog keeps its own: the open dialog still opens at its first size.
   TFileDialogComponent open(FileDialogKind::OpenDocument);

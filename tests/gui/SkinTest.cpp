@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 TEST_F(WindowTest, CaptionBarShowsTheTitleAndNoMaximiseButton) {
@@ -71,4 +72,26 @@ TEST_F(WindowTest, DraggingTheCaptionMovesTheWindow) {
   QApplication::sendEvent(bar, &move);
   QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(340, 30));
   EXPECT_EQ(form->pos(), start + QPoint(40, 20));
+}
+
+// Each button is wide enough for its caption in the window's language (the
+// tests run in Russian, whose captions are the longest): nothing is cut and
+// nothing touches the frame.
+TEST_F(WindowTest, EveryButtonHoldsItsWholeCaption) {
+  for (int number : {61, 62, 63, 64}) {
+    const TSkinSpeedButton* button = form->SpeedButton(number);
+    EXPECT_TRUE(button->captionFits(button->font())) << button->text().toStdString();
+    // Still a caption one can read.
+    EXPECT_GE(button->font().pixelSize(), 9) << button->text().toStdString();
+  }
+  form->FindEditor(1)->setText(QStringLiteral("changed"));
+  dialogs.on(QStringLiteral("SaveChangesBox"), [&](QDialog& box) {
+    const QList<QPushButton*> buttons = box.findChildren<QPushButton*>();
+    EXPECT_EQ(buttons.size(), 3);
+    for (const QPushButton* button : buttons)
+      EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    test_support::PressCancel(box);
+  });
+  form->close();
+  EXPECT_EQ(dialogs.shown(QStringLiteral("SaveChangesBox")), 1);
 }

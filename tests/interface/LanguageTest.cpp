@@ -122,6 +122,10 @@ TEST(EnglishDesktop, EverythingTheWindowShowsIsEnglish) {
   EXPECT_EQ(shown.dialogTitles,
             (QStringList{"Open file", "Save file", "Open picture", "Export PDF", "Mail merge data", "Font"}));
   for (const QString& text : shown.everything) EXPECT_FALSE(HasCyrillic(text)) << text.toStdString();
+  // The picture dialog's filters, the first of them the program's own.
+  const QStringList filters = form.bsSkinOpenPictureDialog1->request().nameFilters;
+  EXPECT_TRUE(filters.value(0).startsWith(QLatin1String("All pictures ("))) << filters.value(0).toStdString();
+  for (const QString& filter : filters) EXPECT_FALSE(HasCyrillic(filter)) << filter.toStdString();
 
   // The merge dialog, with data open, so its counts show too.
   TMailMergeDialog merge(
