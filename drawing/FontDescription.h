@@ -15,9 +15,9 @@
 
 namespace tovrell {
 
-class EFontDescription : public std::invalid_argument {
+class EFontDescription : public std::runtime_error {
  public:
-  using std::invalid_argument::invalid_argument;
+  using std::runtime_error::runtime_error;
 };
 
 // The largest size in points: its pixel height at 96 pixels per inch is the
