@@ -141,18 +141,24 @@ int MergeCommand(const CommandArguments& args) {
                     ? "\nthe documents of the " + std::to_string(written) + " rows before it were written"
                     : std::string("\nnothing was written")));
   };
+  // Runs a step that reads the data, its failures said as the data's.
+  const auto fromData = [&](auto&& step) {
+    try {
+      step();
+    } catch (const ECsvError& e) {
+      throw dataError(e, true);
+    } catch (const EInOutError& e) {
+      throw dataError(e, true);
+    } catch (const EMergeError& e) {
+      throw dataError(e, false);
+    }
+  };
   std::optional<TMergeData> data;
-  try {
+  fromData([&] {
     data.emplace(dataPath == "-" ? DataHeldInMemory(ReadInput(dataPath).toStdString()) : DataFileAt(dataPath),
                  doc.Blocks, CsvOptionsOf(args), range);
     data->checkRows(static_cast<std::size_t>(-1));
-  } catch (const ECsvError& e) {
-    throw dataError(e, true);
-  } catch (const EInOutError& e) {
-    throw dataError(e, true);
-  } catch (const EMergeError& e) {
-    throw dataError(e, false);
-  }
+  });
   for (const std::string& e : data->faults())
     std::fprintf(stderr, "%s%s\n", skipBad ? "left out: " : "", e.c_str());
   if (data->faultCount() > data->faults().size())
@@ -178,15 +184,7 @@ int MergeCommand(const CommandArguments& args) {
   TProgress progress(data->goodRowCount(), args.has(QStringLiteral("--quiet")));
   std::size_t done = 0;
   for (std::size_t row = data->nextGoodRow(0); row != 0; row = data->nextGoodRow(row)) {
-    try {
-      pageDoc.Blocks = data->output(row);
-    } catch (const ECsvError& e) {
-      throw dataError(e, true);
-    } catch (const EInOutError& e) {
-      throw dataError(e, true);
-    } catch (const EMergeError& e) {
-      throw dataError(e, false);
-    }
+    fromData([&] { pageDoc.Blocks = data->output(row); });
     if (job) job->addEnvelope(pageDoc, MemoLinesFromText(pageDoc.Blocks[BlockCount].Text), picture, quality);
     if (!tvlPattern.empty()) {
       WriteDocumentOutput(DocumentPathFor(tvlPattern, row), pageDoc);
