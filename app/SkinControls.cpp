@@ -1,11 +1,17 @@
 #include "SkinControls.h"
 
 #include "BlockText.h"
+#include "CodePage.h"
 #include "Document.h"
 #include "Skin.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmapCache>
@@ -13,6 +19,7 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTextBlock>
+#include <QToolTip>
 
 namespace tovrell {
 
@@ -88,9 +95,105 @@ QValidator::State TBlockTextValidator::validate(QString& input, int&) const {
   return tovrell::EditorTextBytes(input.toStdString()) ? Acceptable : Invalid;
 }
 
+namespace {
+
+bool Storable(std::u32string_view character) {
+  const QByteArray utf8 =
+      QString::fromUcs4(character.data(), static_cast<qsizetype>(character.size())).toUtf8();
+  return tovrell::CanStoreInCp1251(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+}  // namespace
+
+QStringList UnstorableCharacters(const QString& text) {
+  QStringList left;
+  for (const char32_t c : text.toUcs4()) {
+    if (Storable(std::u32string_view(&c, 1))) continue;
+    const QString character = QString::fromUcs4(&c, 1);
+    if (!left.contains(character)) left.append(character);
+  }
+  return left;
+}
+
+QString StorablePart(const QString& text) {
+  QString kept;
+  for (const char32_t c : text.toUcs4())
+    if (Storable(std::u32string_view(&c, 1))) kept += QString::fromUcs4(&c, 1);
+  return kept;
+}
+
+void ShowUnstorableNote(QWidget* editor, const QStringList& left, bool pasted) {
+  QStringList quoted;
+  //: English: “%1”
+  for (const QString& c : left) quoted << QCoreApplication::translate("tovrell::TSkinEdit", "«%1»").arg(c);
+  const QString list = quoted.join(QStringLiteral(", "));
+  const QString text =
+      pasted
+          //: English: %1 cannot be stored in a Tovrell document: the rest was pasted
+          ? QCoreApplication::translate("tovrell::TSkinEdit",
+                                        "%1 нельзя сохранить в документе Tovrell: вставлено остальное")
+                .arg(list)
+          //: English: %1 cannot be stored in a Tovrell document
+          : QCoreApplication::translate("tovrell::TSkinEdit", "%1 нельзя сохранить в документе Tovrell")
+                .arg(list);
+  // Below the editor, where the eye is; it goes with the next key or click.
+  QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), text, editor);
+}
+
 TSkinEdit::TSkinEdit(QWidget* parent) : QLineEdit(parent) {
   // No maxLength: it would cut a long paste to fit; the validator refuses it whole.
   setValidator(new TBlockTextValidator(this));
+}
+
+void TSkinEdit::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Paste) {
+    pasteStorable();
+    event->accept();
+    return;
+  }
+  if (const QStringList left = UnstorableCharacters(event->text()); !left.isEmpty()) {
+    QApplication::beep();
+    ShowUnstorableNote(this, left, false);
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void TSkinEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (const QStringList left = UnstorableCharacters(event->commitString()); !left.isEmpty()) {
+    QApplication::beep();
+    ShowUnstorableNote(this, left, false);
+    event->accept();
+    return;
+  }
+  QLineEdit::inputMethodEvent(event);
+}
+
+void TSkinEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+    disconnect(paste, &QAction::triggered, nullptr, nullptr);
+    connect(paste, &QAction::triggered, this, &TSkinEdit::pasteStorable);
+  }
+  menu->popup(event->globalPos());
+}
+
+void TSkinEdit::pasteStorable() {
+  if (isReadOnly()) return;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasText()) return;
+  // One line, as QLineEdit's own paste makes it.
+  QString text = data->text();
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  const QStringList left = UnstorableCharacters(text);
+  // insert() goes through the validator: a paste that is too long for the
+  // block is refused whole, as before.
+  insert(StorablePart(text));
+  if (!left.isEmpty()) ShowUnstorableNote(this, left, true);
 }
 
 TSkinMemo::TSkinMemo(QWidget* parent) : QPlainTextEdit(parent) {
@@ -163,6 +266,8 @@ void TSkinMemo::keyPressEvent(QKeyEvent* event) {
   }
   if (!inserted.isEmpty() && !acceptsInsertion(inserted)) {
     QApplication::beep();
+    if (const QStringList left = UnstorableCharacters(inserted); !left.isEmpty())
+      ShowUnstorableNote(this, left, false);
     event->accept();
     return;
   }
@@ -172,6 +277,8 @@ void TSkinMemo::keyPressEvent(QKeyEvent* event) {
 void TSkinMemo::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty() && !acceptsInsertion(event->commitString())) {
     QApplication::beep();
+    if (const QStringList left = UnstorableCharacters(event->commitString()); !left.isEmpty())
+      ShowUnstorableNote(this, left, false);
     event->accept();
     return;
   }
@@ -179,11 +286,16 @@ void TSkinMemo::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void TSkinMemo::insertFromMimeData(const QMimeData* source) {
-  if (source && source->hasText() && !acceptsInsertion(source->text())) {
+  if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+  // What the document can store goes in; what it cannot is said.
+  const QStringList left = UnstorableCharacters(source->text());
+  const QString kept = StorablePart(source->text());
+  if (!acceptsInsertion(kept)) {
     QApplication::beep();
     return;
   }
-  QPlainTextEdit::insertFromMimeData(source);
+  insertPlainText(kept);
+  if (!left.isEmpty()) ShowUnstorableNote(this, left, true);
 }
 
 TSkinScrollBar::TSkinScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {

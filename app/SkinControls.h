@@ -57,10 +57,30 @@ class TBlockTextValidator : public QValidator {
   State validate(QString& input, int& pos) const override;
 };
 
+// The characters of `text` a document cannot store (Windows-1251 has no
+// place for them), each once, in the order they first appear.
+QStringList UnstorableCharacters(const QString& text);
+// `text` without them.
+QString StorablePart(const QString& text);
+// Says at `editor`, in a note beside it, that `left` could not be stored:
+// what was typed was refused, or (`pasted`) the rest of a paste went in.
+void ShowUnstorableNote(QWidget* editor, const QStringList& left, bool pasted);
+
 class TSkinEdit : public QLineEdit {
   Q_OBJECT
  public:
   explicit TSkinEdit(QWidget* parent = nullptr);
+
+ protected:
+  // A character the document cannot store is refused with a note, never
+  // dropped silently; a paste keeps the rest.
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  // Its Paste pastes as Ctrl+V does.
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void pasteStorable();
 };
 
 // Without word wrap; its vertical scroll bar is a separate control beside it.

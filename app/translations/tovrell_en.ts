@@ -467,6 +467,24 @@ Please verify the correct file name was given.</source>
     </message>
 </context>
 <context>
+    <name>tovrell::TSkinEdit</name>
+    <message>
+        <source>«%1»</source>
+        <extracomment>English: “%1”</extracomment>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>%1 нельзя сохранить в документе Tovrell: вставлено остальное</source>
+        <extracomment>English: %1 cannot be stored in a Tovrell document: the rest was pasted</extracomment>
+        <translation>%1 cannot be stored in a Tovrell document: the rest was pasted</translation>
+    </message>
+    <message>
+        <source>%1 нельзя сохранить в документе Tovrell</source>
+        <extracomment>English: %1 cannot be stored in a Tovrell document</extracomment>
+        <translation>%1 cannot be stored in a Tovrell document</translation>
+    </message>
+</context>
+<context>
     <name>tovrell::TSkinFontDialog</name>
     <message>
         <source>Font</source>

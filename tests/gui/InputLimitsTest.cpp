@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include <QClipboard>
+#include <QToolTip>
 
 TEST_F(WindowTest, EditorsTakeAtMost255CharactersAndRefuseMore) {
   TSkinEdit* editor = form->FindEditor(5);
@@ -42,10 +43,56 @@ TEST_F(WindowTest, CharactersTheCodePageCannotHoldAreRefusedAtInput) {
   TSkinMemo* memo = form->bsSkinMemo1;
   TypeText(memo, QString::fromUtf8("a中b"));
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("ab"));
-  QApplication::clipboard()->setText(QString::fromUtf8("паста 中"));
-  memo->paste();
-  EXPECT_EQ(memo->toPlainText(), QStringLiteral("ab"));
-  EXPECT_EQ(block(10).Text.view(), "ab");
+}
+
+// Nothing typed or pasted is dropped without a word: a character the
+// document cannot store is named in a note at the editor, and a paste keeps
+// the rest.
+TEST_F(WindowTest, WhatTheDocumentCannotStoreIsNamedAtTheEditor) {
+  const auto noteSays = [](const QString& text) {
+    return QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == text; }, 5000);
+  };
+  // The note goes after a moment; this waits until it has gone.
+  const auto hideNote = [] {
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+  };
+  TSkinEdit* editor = form->FindEditor(1);
+  TypeText(editor, QStringLiteral("Straß"));
+  EXPECT_EQ(editor->text(), QStringLiteral("Stra"));
+  EXPECT_TRUE(noteSays(QStringLiteral("«ß» нельзя сохранить в документе Tovrell")))
+      << QToolTip::text().toStdString();
+
+  struct Case {
+    QWidget* editor;
+    QString pasted;
+    QString kept;
+    QString note;
+  };
+  const Case cases[] = {
+      {form->FindEditor(2), QStringLiteral("Müller, Łódź"), QStringLiteral("Mller, d"),
+       QStringLiteral("«ü», «Ł», «ó», «ź» нельзя сохранить в документе Tovrell: вставлено остальное")},
+      {form->bsSkinMemo1, QString::fromUtf8("паста 中\n😀ok"), QStringLiteral("паста \nok"),
+       QStringLiteral("«中», «😀» нельзя сохранить в документе Tovrell: вставлено остальное")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted.toStdString());
+    hideNote();
+    QApplication::clipboard()->setText(c.pasted);
+    c.editor->setFocus(Qt::OtherFocusReason);
+    QTest::keySequence(c.editor, QKeySequence::Paste);
+    const QString shown = c.editor == form->bsSkinMemo1 ? form->bsSkinMemo1->editedText()
+                                                        : static_cast<TSkinEdit*>(c.editor)->text();
+    EXPECT_EQ(shown, c.kept);
+    EXPECT_TRUE(noteSays(c.note)) << QToolTip::text().toStdString();
+  }
+  EXPECT_EQ(block(2).Text.view(), "Mller, d");
+  // A paste the document can store whole says nothing (a note would show at once).
+  hideNote();
+  QApplication::clipboard()->setText(QStringLiteral("fine"));
+  QTest::keySequence(form->FindEditor(3), QKeySequence::Paste);
+  EXPECT_EQ(form->FindEditor(3)->text(), QStringLiteral("fine"));
+  EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(WindowTest, MemoCountsEachLineBreakAsTwoTowardsItsLimit) {
