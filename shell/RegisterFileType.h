@@ -29,8 +29,10 @@ inline constexpr const char* TovrellTypeVerb = "\xCE\xF2\xEA\xF0\xFB\xF2\xFC \xE
 #else
 inline constexpr const char* TovrellTypeDescription = "Файл \"Tovrell\"";
 inline constexpr const char* TovrellTypeVerb = "Открыть в \"Tovrell\"";
-// The type's name on a desktop in any other language than Russian.
+// The type's name on a desktop in any other language than Russian, and on a
+// Ukrainian one.
 inline constexpr const char* TovrellTypeDescriptionEnglish = "Tovrell document";
+inline constexpr const char* TovrellTypeDescriptionUkrainian = "Документ Tovrell";
 #endif
 
 // Registers documents with the given `extension` (without the dot) as the type

@@ -216,11 +216,12 @@ std::string MimePackage(const std::string& extension, const std::string& descrip
       "    <comment>" +
       XmlEscape(description) + "</comment>\n";
   // The program's own type is named in Russian, as its window is; other
-  // desktops read the English name, a Russian one the Russian.
+  // desktops read the English name, a Russian or Ukrainian one their own.
   if (description == TovrellTypeDescription)
     xml = xml.substr(0, xml.rfind("    <comment>")) + "    <comment>" +
           XmlEscape(TovrellTypeDescriptionEnglish) + "</comment>\n    <comment xml:lang=\"ru\">" +
-          XmlEscape(description) + "</comment>\n";
+          XmlEscape(description) + "</comment>\n    <comment xml:lang=\"uk\">" +
+          XmlEscape(TovrellTypeDescriptionUkrainian) + "</comment>\n";
   if (withIcon) xml += "    <icon name=\"" + std::string(TovrellDocumentIconName) + "\"/>\n";
   xml += "    <glob pattern=\"*." + XmlEscape(extension) +
          "\"/>\n"

@@ -11,7 +11,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QFileDialog>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +72,43 @@ TEST(LanguageChoice, RussianAsWrittenTranslationsWhereThereAreEnglishOtherwise) 
   }
 }
 
-TEST(LanguageChoice, TheProgramCarriesItsEnglish) { EXPECT_TRUE(AvailableTranslations().contains("en")); }
+TEST(LanguageChoice, TheProgramCarriesItsEnglishAndUkrainian) {
+  EXPECT_TRUE(AvailableTranslations().contains("en"));
+  EXPECT_TRUE(AvailableTranslations().contains("uk"));
+}
+
+// Every text of the program's own has its translation in every language it
+// carries: a text added to the sources and not translated would show in
+// Russian on an English or Ukrainian desktop.
+TEST(LanguageChoice, EveryTranslationIsComplete) {
+  for (const char* language : {"en", "uk"}) {
+    QFile ts(QStringLiteral(TOVRELL_TRANSLATIONS_DIR "/tovrell_%1.ts").arg(QLatin1String(language)));
+    ASSERT_TRUE(ts.open(QIODevice::ReadOnly)) << ts.fileName().toStdString();
+    QXmlStreamReader xml(&ts);
+    QString context;
+    QString source;
+    int translated = 0;
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+      if (xml.name() == QLatin1String("name")) {
+        context = xml.readElementText();
+      } else if (xml.name() == QLatin1String("source")) {
+        source = xml.readElementText();
+      } else if (xml.name() == QLatin1String("translation")) {
+        const bool unfinished = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+        const QString text = xml.readElementText();
+        // Qt's own classes are left to Qt's translations.
+        if (context.startsWith(QLatin1Char('Q'))) continue;
+        EXPECT_FALSE(unfinished || text.isEmpty())
+            << language << ": " << context.toStdString() << ": " << source.toStdString();
+        ++translated;
+      }
+    }
+    EXPECT_FALSE(xml.hasError()) << language << ": " << xml.errorString().toStdString() << " at line "
+                                 << xml.lineNumber();
+    EXPECT_GT(translated, 100) << language;
+  }
+}
 
 // The texts the window, its menu and its dialogs show, by what they are.
 struct ShownTexts {
@@ -147,6 +186,33 @@ TEST(EnglishDesktop, EverythingTheWindowShowsIsEnglish) {
   EXPECT_TRUE(mergeTexts.contains(QStringLiteral("Rows: 0, checking…")))
       << mergeTexts.join('|').toStdString();
   for (const QString& text : mergeTexts) EXPECT_FALSE(HasCyrillic(text)) << text.toStdString();
+}
+
+// Letters Russian has and Ukrainian does not: a text holding one was left
+// untranslated.
+bool HasRussianOnlyLetters(const QString& text) {
+  return text.contains(QRegularExpression(QStringLiteral("[ыэъёЫЭЪЁ]")));
+}
+
+// Run under LANG=uk_UA.UTF-8.
+TEST(UkrainianDesktop, EverythingTheWindowShowsIsUkrainianWithQtsOwnDialogsToo) {
+  const TLanguageChoice choice = InstallTranslations(*QCoreApplication::instance());
+  EXPECT_EQ(choice.program, QStringLiteral("uk"));
+  EXPECT_EQ(choice.qt, QStringLiteral("uk"));
+  TForm1 form;
+  const ShownTexts shown = ShownTexts::Of(form);
+  EXPECT_EQ(shown.captions, (QStringList{"Відкрити", "Зберегти", "Малюнок", "Друк"}));
+  EXPECT_EQ(shown.groups, (QStringList{"Заголовок", "Текст"}));
+  EXPECT_EQ(shown.menu, (QStringList{"Відновити", "Згорнути", "Згорнути в заголовок", "Параметри сторінки…",
+                                     "Попередній перегляд…", "Експорт у PDF…", "Розсилка…", "Закрити"}));
+  EXPECT_EQ(shown.blockThreeTips,
+            (QStringList{"Підняти блок 3", "Вирівняти блок 3 праворуч", "Шрифт блоку 3"}));
+  EXPECT_EQ(shown.dialogTitles, (QStringList{"Відкрити файл", "Зберегти файл", "Відкрити малюнок",
+                                             "Експорт у PDF", "Дані для розсилки", "Шрифт"}));
+  for (const QString& text : shown.everything + form.bsSkinOpenPictureDialog1->request().nameFilters)
+    EXPECT_FALSE(HasRussianOnlyLetters(text)) << text.toStdString();
+  // Qt's own texts, in its dialogs, from Qt's Ukrainian.
+  EXPECT_NE(QFileDialog::tr("Folder"), QStringLiteral("Folder"));
 }
 
 // Run under LANG=ru_RU.UTF-8 and LANG=C.
