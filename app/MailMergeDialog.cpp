@@ -14,6 +14,11 @@
 #include "Printing.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -79,6 +84,28 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, QString title, TFileDia
   dataLabel->setBuddy(dataEdit_);
   //: English: Choose…
   auto* choose = makeButton(tr("Выбрать…"), "chooseDataButton");
+  //: English: Encoding:
+  auto* encodingLabel = new QLabel(tr("Кодировка:"), this);
+  encoding_ = new QComboBox(this);
+  encoding_->setObjectName(QStringLiteral("encodingBox"));
+  //: English: Detect
+  encoding_->addItem(tr("Определить"), static_cast<int>(TCsvEncoding::Detect));
+  encoding_->addItem(QStringLiteral("UTF-8"), static_cast<int>(TCsvEncoding::Utf8));
+  encoding_->addItem(QStringLiteral("Windows-1251"), static_cast<int>(TCsvEncoding::Windows1251));
+  encodingLabel->setBuddy(encoding_);
+  //: English: Separator:
+  auto* separatorLabel = new QLabel(tr("Разделитель:"), this);
+  separator_ = new QComboBox(this);
+  separator_->setObjectName(QStringLiteral("separatorBox"));
+  //: English: Detect
+  separator_->addItem(tr("Определить"), 0);
+  //: English: Comma
+  separator_->addItem(tr("Запятая"), static_cast<int>(','));
+  //: English: Semicolon
+  separator_->addItem(tr("Точка с запятой"), static_cast<int>(';'));
+  //: English: Tab
+  separator_->addItem(tr("Табуляция"), static_cast<int>('\t'));
+  separatorLabel->setBuddy(separator_);
   dataStatus_ = new QLabel(this);
   dataStatus_->setObjectName(QStringLiteral("dataStatus"));
   dataStatus_->setWordWrap(true);
@@ -122,6 +149,12 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, QString title, TFileDia
   dataRow->addWidget(dataLabel);
   dataRow->addWidget(dataEdit_, 1);
   dataRow->addWidget(choose);
+  auto* readAs = new QHBoxLayout;
+  readAs->addWidget(encodingLabel);
+  readAs->addWidget(encoding_);
+  readAs->addWidget(separatorLabel);
+  readAs->addWidget(separator_);
+  readAs->addStretch(1);
   auto* columnButtons = new QHBoxLayout;
   columnButtons->addWidget(copy);
   columnButtons->addWidget(counts_, 1);
@@ -138,6 +171,7 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, QString title, TFileDia
   buttons->addWidget(close);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(dataRow);
+  layout->addLayout(readAs);
   layout->addWidget(dataStatus_);
   layout->addWidget(columnsLabel);
   layout->addWidget(columns_, 2);
@@ -152,6 +186,10 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, QString title, TFileDia
   checker_->setInterval(0);
   connect(checker_, &QTimer::timeout, this, [this] { RunGuarded(this, [this] { checkSome(); }); });
   connect(dataEdit_, &QLineEdit::returnPressed, this, [this] { openData(dataEdit_->text()); });
+  // Read again as the boxes now say.
+  for (QComboBox* box : {encoding_, separator_})
+    connect(box, &QComboBox::currentIndexChanged, this, [this] { openData(dataEdit_->text()); });
+  setAcceptDrops(true);
   connect(choose, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { chooseData(); }); });
   const auto copyField = [this] {
     if (const QListWidgetItem* item = columns_->currentItem())
@@ -192,7 +230,7 @@ void TMailMergeDialog::openData(const QString& path) {
   dataEdit_->setText(path);
   if (!path.isEmpty()) {
     try {
-      data_ = std::make_unique<TMergeData>(ToPath(path), doc_.Blocks);
+      data_ = std::make_unique<TMergeData>(ToPath(path), doc_.Blocks, csvOptions());
       dataDialog_.setFileName(path);
       for (const std::string& column : data_->columns()) columns_->addItem(FieldOf(column));
       columns_->setCurrentRow(0);
@@ -202,6 +240,34 @@ void TMailMergeDialog::openData(const QString& path) {
     }
   }
   showCounts();
+}
+
+TCsvOptions TMailMergeDialog::csvOptions() const {
+  TCsvOptions options;
+  options.encoding = static_cast<TCsvEncoding>(encoding_->currentData().toInt());
+  options.separator = static_cast<char>(separator_->currentData().toInt());
+  return options;
+}
+
+namespace {
+
+// The one local file a drag carries, or nothing.
+QString DraggedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return {};
+  return data->urls().front().toLocalFile();
+}
+
+}  // namespace
+
+void TMailMergeDialog::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMailMergeDialog::dropEvent(QDropEvent* event) {
+  const QString path = DraggedFile(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  openData(path);
 }
 
 void TMailMergeDialog::showDataError(const QString& text) {

@@ -7,6 +7,7 @@
 // exported a slice at a time, so the window and the progress stay live.
 
 #include "Document.h"
+#include "CsvReader.h"
 #include "PageJob.h"
 
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -51,7 +53,14 @@ class TMailMergeDialog : public QDialog {
   // All rows are checked.
   bool dataChecked() const;
 
+ protected:
+  // A data file dropped on the dialog opens in it.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
+  // The encoding and separator the boxes ask for; detected where they say so.
+  TCsvOptions csvOptions() const;
   void chooseData();
   void checkSome();
   void showCounts();
@@ -88,6 +97,8 @@ class TMailMergeDialog : public QDialog {
   QPushButton* print_ = nullptr;
   QPushButton* export_ = nullptr;
   QTimer* checker_ = nullptr;
+  QComboBox* encoding_ = nullptr;
+  QComboBox* separator_ = nullptr;
 };
 
 }  // namespace tovrell

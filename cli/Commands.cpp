@@ -162,10 +162,10 @@ const std::vector<Command>& Commands() {
        {QStringLiteral("--page"), QStringLiteral("--scale"), QStringLiteral("--offset"),
         QStringLiteral("--tvl"), QStringLiteral("--rows"), QStringLiteral("--printer"),
         QStringLiteral("--encoding"), QStringLiteral("--separator")},
-       2,
+       1,
        {QStringLiteral("--print"), QStringLiteral("--exact-pixels"), QStringLiteral("--skip-bad"),
-        QStringLiteral("--quiet")},
-       1},
+        QStringLiteral("--quiet"), QStringLiteral("--columns")},
+       2},
       {"print",
        "DOC.tvl [--printer NAME] [--scale fit|actual] [--offset X,Y] [--sharp]",
        "print the envelope on one page, on the default printer unless NAME is given; fitted to the page "

@@ -25,7 +25,7 @@ const char* const MergeUsage =
     "DOC.tvl DATA.csv OUT.pdf|--print [--page SIZE] [--scale fit|actual] [--offset X,Y] [--tvl "
     "'DIR/envelope-{n}.tvl'] [--rows FIRST-LAST] "
     "[--printer NAME] [--exact-pixels] [--encoding utf-8|windows-1251] [--separator ,|;|tab] [--skip-bad] "
-    "[--quiet]";
+    "[--quiet] | --columns DATA.csv [--encoding ...] [--separator ...]";
 const char* const MergeSummary =
     "one envelope per row of DATA.csv (a header row names the columns), the document's {Column} fields "
     "filled in ({{ and }} are braces): a PDF with a page per row (placed as a print places it, with --scale "
@@ -33,7 +33,8 @@ const char* const MergeSummary =
     "--offset as for print, drawn sharp with its texts kept as text), a document per row ({n} is the row's "
     "number), or one print job (sharp, "
     "or with --exact-pixels each envelope's print image); rows are counted from 1 under "
-    "the header; the whole merge is checked first, --skip-bad leaves out the rows that fail";
+    "the header; the whole merge is checked first, --skip-bad leaves out the rows that fail; --columns lists "
+    "the columns a data file offers, one per line";
 
 namespace {
 
@@ -100,7 +101,34 @@ std::string DocumentPathFor(const std::string& pattern, std::size_t row) {
 
 }  // namespace
 
+namespace {
+
+TDataOpener DataOf(const TFileArgument& path) {
+  return path == "-" ? DataHeldInMemory(ReadInput(path).toStdString()) : DataFileAt(path);
+}
+
+// `merge --columns DATA`: the columns the data offers, one per line, as
+// {Column} fields name them.
+int ListColumns(const CommandArguments& args) {
+  if (args.positionals.size() != 1) throw UsageError("--columns takes the data file alone");
+  const TFileArgument& path = args.positionals[0];
+  std::optional<TMergeData> data;
+  try {
+    data.emplace(DataOf(path), TBlocks{}, CsvOptionsOf(args));
+  } catch (const ECsvError& e) {
+    throw ECannotRead(path, e.what());
+  } catch (const EInOutError& e) {
+    throw ECannotRead(path, e.what());
+  }
+  for (const std::string& column : data->columns()) std::printf("%s\n", column.c_str());
+  return 0;
+}
+
+}  // namespace
+
 int MergeCommand(const CommandArguments& args) {
+  if (args.has(QStringLiteral("--columns"))) return ListColumns(args);
+  if (args.positionals.size() < 2) throw UsageError("missing argument");
   const bool print = args.has(QStringLiteral("--print"));
   const bool toPdf = args.positionals.size() == 3;
   const std::string tvlPattern = args.bytesOf("--tvl");
@@ -155,8 +183,7 @@ int MergeCommand(const CommandArguments& args) {
   };
   std::optional<TMergeData> data;
   fromData([&] {
-    data.emplace(dataPath == "-" ? DataHeldInMemory(ReadInput(dataPath).toStdString()) : DataFileAt(dataPath),
-                 doc.Blocks, CsvOptionsOf(args), range);
+    data.emplace(DataOf(dataPath), doc.Blocks, CsvOptionsOf(args), range);
     data->checkRows(static_cast<std::size_t>(-1));
   });
   for (const std::string& e : data->faults())

@@ -334,6 +334,36 @@ Please verify the correct file name was given.</source>
         <extracomment>English: No row of the data can be merged</extracomment>
         <translation>No row of the data can be merged</translation>
     </message>
+    <message>
+        <source>Кодировка:</source>
+        <extracomment>English: Encoding:</extracomment>
+        <translation>Encoding:</translation>
+    </message>
+    <message>
+        <source>Определить</source>
+        <extracomment>English: Detect</extracomment>
+        <translation>Detect</translation>
+    </message>
+    <message>
+        <source>Разделитель:</source>
+        <extracomment>English: Separator:</extracomment>
+        <translation>Separator:</translation>
+    </message>
+    <message>
+        <source>Запятая</source>
+        <extracomment>English: Comma</extracomment>
+        <translation>Comma</translation>
+    </message>
+    <message>
+        <source>Точка с запятой</source>
+        <extracomment>English: Semicolon</extracomment>
+        <translation>Semicolon</translation>
+    </message>
+    <message>
+        <source>Табуляция</source>
+        <extracomment>English: Tab</extracomment>
+        <translation>Tab</translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TPageSetupDialog</name>

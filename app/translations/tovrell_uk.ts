@@ -334,6 +334,36 @@ Please verify the correct file name was given.</source>
         <extracomment>English: No row of the data can be merged</extracomment>
         <translation>Жоден рядок даних не можна об’єднати</translation>
     </message>
+    <message>
+        <source>Кодировка:</source>
+        <extracomment>English: Encoding:</extracomment>
+        <translation>Кодування:</translation>
+    </message>
+    <message>
+        <source>Определить</source>
+        <extracomment>English: Detect</extracomment>
+        <translation>Визначити</translation>
+    </message>
+    <message>
+        <source>Разделитель:</source>
+        <extracomment>English: Separator:</extracomment>
+        <translation>Роздільник:</translation>
+    </message>
+    <message>
+        <source>Запятая</source>
+        <extracomment>English: Comma</extracomment>
+        <translation>Кома</translation>
+    </message>
+    <message>
+        <source>Точка с запятой</source>
+        <extracomment>English: Semicolon</extracomment>
+        <translation>Крапка з комою</translation>
+    </message>
+    <message>
+        <source>Табуляция</source>
+        <extracomment>English: Tab</extracomment>
+        <translation>Табуляція</translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TPageSetupDialog</name>

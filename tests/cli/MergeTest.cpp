@@ -196,6 +196,24 @@ TEST_F(Merge, FilesThatCannotBeUsedAreNamed) {
   }
 }
 
+TEST_F(Merge, ColumnsListsWhatTheDataOffers) {
+  const QString data = writeData("\xEF\xBB\xBFName;Street;City\r\nA;B;C\r\n");
+  struct Case {
+    QStringList options;
+    QByteArray out;
+  };
+  for (const Case& c : {Case{{}, "Name\nStreet\nCity\n"}, Case{{"--separator", ","}, "Name;Street;City\n"}}) {
+    const CliRun run = RunCli(QStringList{"merge", "--columns", data} + c.options);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, c.out);
+  }
+  EXPECT_EQ(RunCli({"merge", "--columns", data, path("extra.pdf")}).exitCode, 2);
+  const CliRun missing = RunCli({"merge", "--columns", path("none.csv")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(QString::fromUtf8(missing.err),
+            "tovrell-cli: cannot read " + path("none.csv") + ": File not found\n");
+}
+
 TEST_F(Merge, SkipBadLeavesOutTheFaultyRowsAndRowsPicksARange) {
   const QString doc = writeTemplate(false);
   const QString data =

@@ -259,8 +259,9 @@ TEST_F(WindowE2eTest, MailMergeShowsEachRowInThePreviewAndLeavesTheDocumentAsItW
   ASSERT_NE(first.top, -1);
   EXPECT_LT(width(first), width(own)) << "row 1 (Al) is not in the preview";
 
-  // Past Choose, the column list and Copy field to the row box, and one row on.
-  Xdotool({"key", "Tab", "Tab", "Tab", "Tab", "Up"});
+  // Past Choose, the encoding and separator boxes, the column list and Copy
+  // field to the row box, and one row on.
+  Xdotool({"key", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Up"});
   const Ink second = shownWhen([&](int shown) { return shown > width(own); });
   EXPECT_GT(width(second), width(own)) << "row 2 is not in the preview";
 

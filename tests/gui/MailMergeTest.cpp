@@ -13,6 +13,11 @@
 #include "PdfTools.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -240,6 +245,35 @@ TEST_F(MailMergeTest, ReopenedItShowsTheLastDataBesideTheWindow) {
     EXPECT_FALSE(dialog.frameGeometry().intersects(shown))
         << "dialog at " << dialog.frameGeometry().x() << " to " << dialog.frameGeometry().right()
         << ", preview at " << shown.x() << " to " << shown.right();
+    dialog.reject();
+  });
+}
+
+// A file dropped on the dialog opens in it; the encoding and separator boxes
+// read it again as they say.
+TEST_F(MailMergeTest, ADroppedFileOpensAndTheBoxesSayHowItIsRead) {
+  // UTF-8 without a byte-order mark, separated by semicolons.
+  const QString csv = writeFile(QStringLiteral("people.csv"), "Имя;Город\r\nАнна;Тверь\r\n");
+  runCommand("MailMergeAction", QStringLiteral("MailMergeDialog"), [&](QDialog& dialog) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(csv)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &drop);
+    EXPECT_EQ(ControlOf<QLineEdit>(dialog, QStringLiteral("dataFileEdit"))->text(), csv);
+    EXPECT_EQ(Items(dialog, "columnList"), (QStringList{"{Имя}", "{Город}"}));
+
+    auto* separator = ControlOf<QComboBox>(dialog, QStringLiteral("separatorBox"));
+    separator->setCurrentIndex(separator->findData(static_cast<int>(',')));
+    EXPECT_EQ(Items(dialog, "columnList"), QStringList{"{Имя;Город}"});
+    separator->setCurrentIndex(0);
+    auto* encoding = ControlOf<QComboBox>(dialog, QStringLiteral("encodingBox"));
+    encoding->setCurrentIndex(encoding->findText(QStringLiteral("Windows-1251")));
+    const QStringList asWindows1251 = Items(dialog, "columnList");
+    EXPECT_EQ(asWindows1251.size(), 2);
+    EXPECT_NE(asWindows1251.value(0), QStringLiteral("{Имя}"));
     dialog.reject();
   });
 }
