@@ -10,6 +10,7 @@
 #include "DocumentFile.h"
 #include "FileDialogs.h"
 #include "OsPath.h"
+#include "RecentDocuments.h"
 #include "SaveChangesBox.h"
 
 #include <QMetaObject>
@@ -116,6 +117,7 @@ void TForm1::ShowDocument(TDocumentContents contents, std::filesystem::path path
   DocumentPath = std::move(path);
   RepaintPreview();
   Document.PictureLoaded = true;
+  RememberRecentDocument(FromPath(DocumentPath));
 }
 
 void TForm1::ShowBlockText(int block) {
@@ -135,6 +137,7 @@ void TForm1::WriteDocument(const QString& fileName) {
   WriteDocumentFile(path, Document.Blocks, Document.Picture);
   History.MarkSaved();
   DocumentPath = std::move(path);
+  RememberRecentDocument(FromPath(DocumentPath));
 }
 
 bool TForm1::SaveThroughDialog() {
@@ -169,6 +172,12 @@ void TForm1::ShowUndone(std::optional<int> touched) {
 void TForm1::bsSkinSpeedButton61Click(QObject*) {
   if (!MayCloseDocument()) return;
   if (bsSkinOpenDialog1->execute(this)) OpenSave(bsSkinOpenDialog1->fileName());
+  RepaintPreview();
+}
+
+void TForm1::OpenRecent(const QString& path) {
+  if (!MayCloseDocument()) return;
+  OpenSave(path);
   RepaintPreview();
 }
 

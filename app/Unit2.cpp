@@ -5,6 +5,7 @@
 #include "ModalDialog.h"
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
+#include "RecentDocuments.h"
 #include "SaveChangesBox.h"
 #include "ScreenPlacement.h"
 #include "Skin.h"
@@ -20,7 +21,9 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QCoreApplication>
+#include <QDir>
 #include <QPainter>
 #include <QShortcut>
 #include <QShowEvent>
@@ -212,6 +215,14 @@ void TForm1::CreateControls() {
   bsBusinessSkinForm1 = new TSkinCaptionBar(this, ClientArea);
   bsBusinessSkinForm1->setGeometry(0, 0, ClientSize.width(), TSkinCaptionBar::Height);
   setFixedSize(ClientSize.width(), TSkinCaptionBar::Height + ClientSize.height());
+  //: English: Recent documents
+  recentAction_ = bsBusinessSkinForm1->addCommand(tr("Последние документы"), "RecentDocumentsAction");
+  RecentMenu = new QMenu(this);
+  RecentMenu->setObjectName(QStringLiteral("RecentDocumentsMenu"));
+  recentAction_->setMenu(RecentMenu);
+  // Another window may have added to the list since: it is read each time.
+  connect(bsBusinessSkinForm1->windowMenu(), &QMenu::aboutToShow, this, [this] { UpdateRecentMenu(); });
+  UpdateRecentMenu();
   //: English: Page setup…
   connect(bsBusinessSkinForm1->addCommand(tr("Параметры страницы…"), "PageSetupAction"), &QAction::triggered,
           this, [this] { Guarded([this] { ShowPageSetup(); }); });
@@ -553,6 +564,21 @@ void TForm1::ShowMailMerge() {
   // The preview it steps through stays in view.
   PlaceBesideWhenShown(dialog, *this);
   ExecModal(dialog);
+}
+
+void TForm1::UpdateRecentMenu() {
+  RecentMenu->clear();
+  const QStringList documents = RecentDocuments();
+  for (int i = 0; i < documents.size(); ++i) {
+    QString shown = QDir::toNativeSeparators(documents[i]);
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+    QAction* entry = RecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+    entry->setObjectName(QStringLiteral("RecentDocument%1").arg(i + 1));
+    entry->setData(documents[i]);
+    connect(entry, &QAction::triggered, this,
+            [this, path = documents[i]] { Guarded([this, &path] { OpenRecent(path); }); });
+  }
+  recentAction_->setEnabled(!documents.isEmpty());
 }
 
 void TForm1::showEvent(QShowEvent* event) {

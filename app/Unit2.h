@@ -14,6 +14,7 @@
 #include "SkinForm.h"
 
 #include <QGroupBox>
+#include <QMenu>
 #include <QStringList>
 #include <QWidget>
 
@@ -105,6 +106,10 @@ class TForm1 : public QWidget {
   // The window menu's outputs: the envelope as a PDF page, and the mail merge.
   void ExportPdf();
   void ShowMailMerge();
+  // The window menu's recent documents, read again from the user's list.
+  void UpdateRecentMenu();
+  // A recent document chosen: opened as the open command opens one.
+  void OpenRecent(const QString& path);
   // The preview shows `blocks` (a merged row) over the document's picture
   // until called with null; the document itself is not changed.
   void ShowMerged(const TBlocks* blocks);
@@ -125,6 +130,7 @@ class TForm1 : public QWidget {
   TPrintSetupDialog* bsSkinSmallPrintDialog1 = nullptr;
   TFileDialogComponent* PdfDialog = nullptr;
   TFileDialogComponent* MergeDataDialog = nullptr;
+  QMenu* RecentMenu = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -153,6 +159,7 @@ class TForm1 : public QWidget {
   // any other open, and closing the window, drops it.
   std::shared_ptr<TBackgroundOpen> backgroundOpen_;
   const TBlocks* merged_ = nullptr;
+  QAction* recentAction_ = nullptr;  // the window menu's entry that holds RecentMenu
   // The application's focus signal outlives this class's part of the window:
   // cut before the children, whose destruction moves the focus, are destroyed.
   QMetaObject::Connection focusWatch_;

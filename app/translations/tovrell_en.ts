@@ -221,6 +221,11 @@ Please verify the correct file name was given.</source>
         <extracomment>English: Cancel</extracomment>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Последние документы</source>
+        <extracomment>English: Recent documents</extracomment>
+        <translation>Recent documents</translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TMailMergeDialog</name>
