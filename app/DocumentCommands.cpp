@@ -118,6 +118,7 @@ void TForm1::ShowDocument(TDocumentContents contents, std::filesystem::path path
   RepaintPreview();
   Document.PictureLoaded = true;
   RememberRecentDocument(FromPath(DocumentPath));
+  UpdateRecentMenu();
 }
 
 void TForm1::ShowBlockText(int block) {
@@ -138,6 +139,7 @@ void TForm1::WriteDocument(const QString& fileName) {
   History.MarkSaved();
   DocumentPath = std::move(path);
   RememberRecentDocument(FromPath(DocumentPath));
+  UpdateRecentMenu();
 }
 
 bool TForm1::SaveThroughDialog() {
@@ -186,14 +188,22 @@ void TForm1::bsSkinSpeedButton62Click(QObject*) { SaveThroughDialog(); }
 void TForm1::bsSkinSpeedButton63Click(QObject*) {
   // A failed load ends the command here, leaving Picture and PictureLoaded as
   // they were; so does a decode the user stopped waiting for.
-  if (bsSkinOpenPictureDialog1->execute(this)) {
-    std::optional<TPicture> picture = WaitForPicture(this, bsSkinOpenPictureDialog1->pictureDecoder());
-    if (!picture) return;
-    History.ChangePicture(Document, std::move(*picture));
-  }
+  if (bsSkinOpenPictureDialog1->execute(this) && !ChangePicture(bsSkinOpenPictureDialog1->pictureDecoder()))
+    return;
   if (bsSkinOpenPictureDialog1->fileName().isEmpty()) return;
   Document.PictureLoaded = true;
   RepaintPreview();
+}
+
+}  // namespace tovrell
+
+namespace tovrell {
+
+bool TForm1::ChangePicture(std::function<TPicture()> decode) {
+  std::optional<TPicture> picture = WaitForPicture(this, std::move(decode));
+  if (!picture) return false;
+  History.ChangePicture(Document, std::move(*picture));
+  return true;
 }
 
 }  // namespace tovrell

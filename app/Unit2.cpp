@@ -358,6 +358,7 @@ void TForm1::CreateControls() {
     previous = editors_[static_cast<std::size_t>(k)];
   }
   setTabOrder(previous, bsSkinMemo1);
+  CreateTransfers();
 }
 
 void TForm1::CreateShortcuts() {
@@ -555,12 +556,13 @@ void TForm1::ExportPdf() {
                    TPrintQuality::Sharp, ToPath(PdfDialog->fileName()), PdfDialog->fileName().toStdString());
 }
 
-void TForm1::ShowMailMerge() {
+void TForm1::ShowMailMerge(const QString& data) {
   // Stepping through the rows shows them in the preview, so the editors
   // cannot change the blocks meanwhile: the dialog is modal.
   TMailMergeDialog dialog(
       Document, DocumentTitle(DocumentPath), *MergeDataDialog, *PdfDialog,
       [this](const TBlocks* blocks) { ShowMerged(blocks); }, this);
+  if (!data.isEmpty()) dialog.openData(data);
   // The preview it steps through stays in view.
   PlaceBesideWhenShown(dialog, *this);
   ExecModal(dialog);

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -103,9 +104,24 @@ class TForm1 : public QWidget {
   // The window menu's printing commands.
   void ShowPageSetup();
   void ShowPrintPreview();
-  // The window menu's outputs: the envelope as a PDF page, and the mail merge.
+  // The window menu's outputs: the envelope as a PDF page, and the mail merge,
+  // with the data file `data` open in it when one is given.
   void ExportPdf();
-  void ShowMailMerge();
+  void ShowMailMerge(const QString& data = {});
+  // Gives the document the picture `decode` makes, decoded as the picture
+  // command decodes (WaitForPicture), as one step of the history; false when
+  // the user stopped waiting and nothing changed.
+  bool ChangePicture(std::function<TPicture()> decode);
+  // A file dropped on the window: a document is opened (after the save
+  // question), a data file (.csv, .tsv, .txt) is opened in the mail merge,
+  // anything else is loaded as the picture.
+  void OpenDropped(const QString& path);
+  // Ctrl+V over the preview and the window menu's "Paste picture": the
+  // clipboard's image becomes the picture.
+  void PastePicture();
+  // The window menu's "Copy envelope": the envelope as an image of the print
+  // surface and as a PDF page on the clipboard.
+  void CopyEnvelope();
   // The window menu's recent documents, read again from the user's list.
   void UpdateRecentMenu();
   // A recent document chosen: opened as the open command opens one.
@@ -136,6 +152,9 @@ class TForm1 : public QWidget {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
@@ -147,6 +166,9 @@ class TForm1 : public QWidget {
   void ShowBlockText(int block);
   void ShowUndone(std::optional<int> touched);
   void DropBackgroundOpen();
+  // Takes a drag of one local file (true), wherever on the window it is.
+  bool AcceptFileDrag(QDropEvent* event);
+  void CreateTransfers();
 
   std::array<TSkinSpeedButton*, 65> speedButtons_{};  // by number, [0] unused
   std::array<TSkinEdit*, 10> editors_{};              // by block, [0] unused

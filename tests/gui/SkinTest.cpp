@@ -31,14 +31,14 @@ TEST_F(WindowTest, RollUpShrinksTheWindowToItsCaptionAndBack) {
 }
 
 TEST_F(WindowTest,
-       WindowMenuHoldsRestoreMinimiseRollUpTheRecentDocumentsThePrintingAndOutputCommandsAndClose) {
+       WindowMenuHoldsRestoreMinimiseRollUpTheRecentDocumentsThePrintingOutputAndClipboardCommandsAndClose) {
   TSkinCaptionBar* bar = form->bsBusinessSkinForm1;
   QStringList texts;
   for (QAction* action : bar->windowMenu()->actions())
     texts << (action->isSeparator() ? QStringLiteral("-") : action->text().section(QLatin1Char('\t'), 0, 0));
-  EXPECT_EQ(texts,
-            (QStringList{"Restore", "Minimise", "Roll up", "-", "Последние документы", "Параметры страницы…",
-                         "Предварительный просмотр…", "Экспорт в PDF…", "Рассылка…", "-", "Close"}));
+  EXPECT_EQ(texts, (QStringList{"Restore", "Minimise", "Roll up", "-", "Последние документы",
+                                "Параметры страницы…", "Предварительный просмотр…", "Экспорт в PDF…",
+                                "Рассылка…", "Вставить рисунок", "Копировать конверт", "-", "Close"}));
 
   // Roll up from the menu, Restore brings the window back.
   bar->windowMenu()->actions().at(2)->trigger();
