@@ -9,7 +9,6 @@
 #include "PictureFile.h"
 #include "PrintEnvelope.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -102,13 +101,6 @@ void TForm1::CreateTransfers() {
   auto* paste =
       new QShortcut(QKeySequence::Paste, bsSkinScrollBox1, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(paste, &QShortcut::activated, this, [this] { Guarded([this] { PastePicture(); }); });
-
-  //: English: Paste picture
-  connect(bsBusinessSkinForm1->addCommand(tr("Вставить рисунок"), "PastePictureAction"), &QAction::triggered,
-          this, [this] { Guarded([this] { PastePicture(); }); });
-  //: English: Copy envelope
-  connect(bsBusinessSkinForm1->addCommand(tr("Копировать конверт"), "CopyEnvelopeAction"),
-          &QAction::triggered, this, [this] { Guarded([this] { CopyEnvelope(); }); });
 }
 
 bool TForm1::AcceptFileDrag(QDropEvent* event) {

@@ -223,6 +223,12 @@ void TForm1::CreateControls() {
   // Another window may have added to the list since: it is read each time.
   connect(bsBusinessSkinForm1->windowMenu(), &QMenu::aboutToShow, this, [this] { UpdateRecentMenu(); });
   UpdateRecentMenu();
+  //: English: Paste picture
+  connect(bsBusinessSkinForm1->addCommand(tr("Вставить рисунок"), "PastePictureAction"), &QAction::triggered,
+          this, [this] { Guarded([this] { PastePicture(); }); });
+  //: English: Copy envelope
+  connect(bsBusinessSkinForm1->addCommand(tr("Копировать конверт"), "CopyEnvelopeAction"),
+          &QAction::triggered, this, [this] { Guarded([this] { CopyEnvelope(); }); });
   //: English: Page setup…
   connect(bsBusinessSkinForm1->addCommand(tr("Параметры страницы…"), "PageSetupAction"), &QAction::triggered,
           this, [this] { Guarded([this] { ShowPageSetup(); }); });

@@ -168,6 +168,7 @@ class TForm1 : public QWidget {
   void DropBackgroundOpen();
   // Takes a drag of one local file (true), wherever on the window it is.
   bool AcceptFileDrag(QDropEvent* event);
+  // Files dropped anywhere on the window, and the preview's paste key.
   void CreateTransfers();
 
   std::array<TSkinSpeedButton*, 65> speedButtons_{};  // by number, [0] unused

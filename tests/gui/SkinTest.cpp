@@ -30,15 +30,14 @@ TEST_F(WindowTest, RollUpShrinksTheWindowToItsCaptionAndBack) {
   EXPECT_TRUE(form->ClientArea->isVisible());
 }
 
-TEST_F(WindowTest,
-       WindowMenuHoldsRestoreMinimiseRollUpTheRecentDocumentsThePrintingOutputAndClipboardCommandsAndClose) {
+TEST_F(WindowTest, WindowMenuHoldsRestoreMinimiseRollUpTheDocumentPrintingAndOutputCommandsAndClose) {
   TSkinCaptionBar* bar = form->bsBusinessSkinForm1;
   QStringList texts;
   for (QAction* action : bar->windowMenu()->actions())
     texts << (action->isSeparator() ? QStringLiteral("-") : action->text().section(QLatin1Char('\t'), 0, 0));
   EXPECT_EQ(texts, (QStringList{"Restore", "Minimise", "Roll up", "-", "Последние документы",
-                                "Параметры страницы…", "Предварительный просмотр…", "Экспорт в PDF…",
-                                "Рассылка…", "Вставить рисунок", "Копировать конверт", "-", "Close"}));
+                                "Вставить рисунок", "Копировать конверт", "Параметры страницы…",
+                                "Предварительный просмотр…", "Экспорт в PDF…", "Рассылка…", "-", "Close"}));
 
   // Roll up from the menu, Restore brings the window back.
   bar->windowMenu()->actions().at(2)->trigger();
