@@ -10,6 +10,7 @@
 #include "DocumentFile.h"
 #include "FileDialogs.h"
 #include "OsPath.h"
+#include "RecentDocuments.h"
 #include "SaveChangesBox.h"
 
 #include <QMetaObject>
@@ -116,6 +117,8 @@ void TForm1::ShowDocument(TDocumentContents contents, std::filesystem::path path
   DocumentPath = std::move(path);
   RepaintPreview();
   Document.PictureLoaded = true;
+  RememberRecentDocument(FromPath(DocumentPath));
+  UpdateRecentMenu();
 }
 
 void TForm1::ShowBlockText(int block) {
@@ -135,6 +138,8 @@ void TForm1::WriteDocument(const QString& fileName) {
   WriteDocumentFile(path, Document.Blocks, Document.Picture);
   History.MarkSaved();
   DocumentPath = std::move(path);
+  RememberRecentDocument(FromPath(DocumentPath));
+  UpdateRecentMenu();
 }
 
 bool TForm1::SaveThroughDialog() {
@@ -172,19 +177,33 @@ void TForm1::bsSkinSpeedButton61Click(QObject*) {
   RepaintPreview();
 }
 
+void TForm1::OpenRecent(const QString& path) {
+  if (!MayCloseDocument()) return;
+  OpenSave(path);
+  RepaintPreview();
+}
+
 void TForm1::bsSkinSpeedButton62Click(QObject*) { SaveThroughDialog(); }
 
 void TForm1::bsSkinSpeedButton63Click(QObject*) {
   // A failed load ends the command here, leaving Picture and PictureLoaded as
   // they were; so does a decode the user stopped waiting for.
-  if (bsSkinOpenPictureDialog1->execute(this)) {
-    std::optional<TPicture> picture = WaitForPicture(this, bsSkinOpenPictureDialog1->pictureDecoder());
-    if (!picture) return;
-    History.ChangePicture(Document, std::move(*picture));
-  }
+  if (bsSkinOpenPictureDialog1->execute(this) && !ChangePicture(bsSkinOpenPictureDialog1->pictureDecoder()))
+    return;
   if (bsSkinOpenPictureDialog1->fileName().isEmpty()) return;
   Document.PictureLoaded = true;
   RepaintPreview();
+}
+
+}  // namespace tovrell
+
+namespace tovrell {
+
+bool TForm1::ChangePicture(std::function<TPicture()> decode) {
+  std::optional<TPicture> picture = WaitForPicture(this, std::move(decode));
+  if (!picture) return false;
+  History.ChangePicture(Document, std::move(*picture));
+  return true;
 }
 
 }  // namespace tovrell

@@ -5,6 +5,7 @@
 #include "ModalDialog.h"
 #include "PrintEnvelope.h"
 #include "PrintSetupDialog.h"
+#include "RecentDocuments.h"
 #include "SaveChangesBox.h"
 #include "ScreenPlacement.h"
 #include "Skin.h"
@@ -20,7 +21,9 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QCoreApplication>
+#include <QDir>
 #include <QPainter>
 #include <QShortcut>
 #include <QShowEvent>
@@ -212,6 +215,20 @@ void TForm1::CreateControls() {
   bsBusinessSkinForm1 = new TSkinCaptionBar(this, ClientArea);
   bsBusinessSkinForm1->setGeometry(0, 0, ClientSize.width(), TSkinCaptionBar::Height);
   setFixedSize(ClientSize.width(), TSkinCaptionBar::Height + ClientSize.height());
+  //: English: Recent documents
+  recentAction_ = bsBusinessSkinForm1->addCommand(tr("Последние документы"), "RecentDocumentsAction");
+  RecentMenu = new QMenu(this);
+  RecentMenu->setObjectName(QStringLiteral("RecentDocumentsMenu"));
+  recentAction_->setMenu(RecentMenu);
+  // Another window may have added to the list since: it is read each time.
+  connect(bsBusinessSkinForm1->windowMenu(), &QMenu::aboutToShow, this, [this] { UpdateRecentMenu(); });
+  UpdateRecentMenu();
+  //: English: Paste picture
+  connect(bsBusinessSkinForm1->addCommand(tr("Вставить рисунок"), "PastePictureAction"), &QAction::triggered,
+          this, [this] { Guarded([this] { PastePicture(); }); });
+  //: English: Copy envelope
+  connect(bsBusinessSkinForm1->addCommand(tr("Копировать конверт"), "CopyEnvelopeAction"),
+          &QAction::triggered, this, [this] { Guarded([this] { CopyEnvelope(); }); });
   //: English: Page setup…
   connect(bsBusinessSkinForm1->addCommand(tr("Параметры страницы…"), "PageSetupAction"), &QAction::triggered,
           this, [this] { Guarded([this] { ShowPageSetup(); }); });
@@ -347,6 +364,7 @@ void TForm1::CreateControls() {
     previous = editors_[static_cast<std::size_t>(k)];
   }
   setTabOrder(previous, bsSkinMemo1);
+  CreateTransfers();
 }
 
 void TForm1::CreateShortcuts() {
@@ -544,15 +562,31 @@ void TForm1::ExportPdf() {
                    TPrintQuality::Sharp, ToPath(PdfDialog->fileName()), PdfDialog->fileName().toStdString());
 }
 
-void TForm1::ShowMailMerge() {
+void TForm1::ShowMailMerge(const QString& data) {
   // Stepping through the rows shows them in the preview, so the editors
   // cannot change the blocks meanwhile: the dialog is modal.
   TMailMergeDialog dialog(
       Document, DocumentTitle(DocumentPath), *MergeDataDialog, *PdfDialog,
       [this](const TBlocks* blocks) { ShowMerged(blocks); }, this);
+  if (!data.isEmpty()) dialog.openData(data);
   // The preview it steps through stays in view.
   PlaceBesideWhenShown(dialog, *this);
   ExecModal(dialog);
+}
+
+void TForm1::UpdateRecentMenu() {
+  RecentMenu->clear();
+  const QStringList documents = RecentDocuments();
+  for (int i = 0; i < documents.size(); ++i) {
+    QString shown = QDir::toNativeSeparators(documents[i]);
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+    QAction* entry = RecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+    entry->setObjectName(QStringLiteral("RecentDocument%1").arg(i + 1));
+    entry->setData(documents[i]);
+    connect(entry, &QAction::triggered, this,
+            [this, path = documents[i]] { Guarded([this, &path] { OpenRecent(path); }); });
+  }
+  recentAction_->setEnabled(!documents.isEmpty());
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -14,11 +14,13 @@
 #include "SkinForm.h"
 
 #include <QGroupBox>
+#include <QMenu>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -102,9 +104,28 @@ class TForm1 : public QWidget {
   // The window menu's printing commands.
   void ShowPageSetup();
   void ShowPrintPreview();
-  // The window menu's outputs: the envelope as a PDF page, and the mail merge.
+  // The window menu's outputs: the envelope as a PDF page, and the mail merge,
+  // with the data file `data` open in it when one is given.
   void ExportPdf();
-  void ShowMailMerge();
+  void ShowMailMerge(const QString& data = {});
+  // Gives the document the picture `decode` makes, decoded as the picture
+  // command decodes (WaitForPicture), as one step of the history; false when
+  // the user stopped waiting and nothing changed.
+  bool ChangePicture(std::function<TPicture()> decode);
+  // A file dropped on the window: a document is opened (after the save
+  // question), a data file (.csv, .tsv, .txt) is opened in the mail merge,
+  // anything else is loaded as the picture.
+  void OpenDropped(const QString& path);
+  // Ctrl+V over the preview and the window menu's "Paste picture": the
+  // clipboard's image becomes the picture.
+  void PastePicture();
+  // The window menu's "Copy envelope": the envelope as an image of the print
+  // surface and as a PDF page on the clipboard.
+  void CopyEnvelope();
+  // The window menu's recent documents, read again from the user's list.
+  void UpdateRecentMenu();
+  // A recent document chosen: opened as the open command opens one.
+  void OpenRecent(const QString& path);
   // The preview shows `blocks` (a merged row) over the document's picture
   // until called with null; the document itself is not changed.
   void ShowMerged(const TBlocks* blocks);
@@ -125,11 +146,15 @@ class TForm1 : public QWidget {
   TPrintSetupDialog* bsSkinSmallPrintDialog1 = nullptr;
   TFileDialogComponent* PdfDialog = nullptr;
   TFileDialogComponent* MergeDataDialog = nullptr;
+  QMenu* RecentMenu = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
@@ -141,6 +166,10 @@ class TForm1 : public QWidget {
   void ShowBlockText(int block);
   void ShowUndone(std::optional<int> touched);
   void DropBackgroundOpen();
+  // Takes a drag of one local file (true), wherever on the window it is.
+  bool AcceptFileDrag(QDropEvent* event);
+  // Files dropped anywhere on the window, and the preview's paste key.
+  void CreateTransfers();
 
   std::array<TSkinSpeedButton*, 65> speedButtons_{};  // by number, [0] unused
   std::array<TSkinEdit*, 10> editors_{};              // by block, [0] unused
@@ -153,6 +182,7 @@ class TForm1 : public QWidget {
   // any other open, and closing the window, drops it.
   std::shared_ptr<TBackgroundOpen> backgroundOpen_;
   const TBlocks* merged_ = nullptr;
+  QAction* recentAction_ = nullptr;  // the window menu's entry that holds RecentMenu
   // The application's focus signal outlives this class's part of the window:
   // cut before the children, whose destruction moves the focus, are destroyed.
   QMetaObject::Connection focusWatch_;

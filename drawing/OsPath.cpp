@@ -14,6 +14,14 @@ std::filesystem::path ToPath(const QString& fileName) {
 #endif
 }
 
+QString FromPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return QString::fromStdWString(path.native());
+#else
+  return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+}
+
 std::vector<std::filesystem::path> ArgumentPaths(int argc, const char* const* argv) {
   std::vector<std::filesystem::path> paths;
 #ifdef _WIN32

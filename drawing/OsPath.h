@@ -13,6 +13,8 @@ namespace tovrell {
 // the system's file names use (QFile::encodeName), so any name Qt could open
 // opens here too.
 std::filesystem::path ToPath(const QString& fileName);
+// The other way: a path as Qt names it.
+QString FromPath(const std::filesystem::path& path);
 
 // The program's command line as paths, its own name first; called once the
 // application object has taken its own options out of argv. On Linux each is

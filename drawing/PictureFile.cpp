@@ -340,6 +340,11 @@ TPicture LoadPictureFile(const QString& path, std::int64_t maxPixels) {
   return decodeWithPlugin(bytes, format, maxPixels);
 }
 
+TPicture PictureFromImage(const QImage& image) {
+  if (!PictureSizeAllowed(image.width(), image.height())) throw EOutOfMemory();
+  return pictureFromImage(image);
+}
+
 QImage PreviewPictureFile(const QString& path, QSize box, std::optional<TPicture>* whole) {
   if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
   QFile file(path);

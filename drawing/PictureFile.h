@@ -45,6 +45,11 @@ TPicture LoadPictureFile(const QString& path,
 TPicture DecodePicture(const QByteArray& bytes,
                        std::int64_t maxPixels = std::numeric_limits<std::int64_t>::max());
 
+// An image decoded already (one from the clipboard) as the document's
+// picture, converted as LoadPictureFile converts what it decodes; EOutOfMemory
+// for one over the size limit.
+TPicture PictureFromImage(const QImage& image);
+
 // What the picture dialog shows for `path`: the picture scaled down to fit
 // `box` (never up), decoded at that size where the format allows; a null image
 // for a file that cannot be shown. Where the whole picture had to be decoded

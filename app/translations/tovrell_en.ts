@@ -221,6 +221,26 @@ Please verify the correct file name was given.</source>
         <extracomment>English: Cancel</extracomment>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Последние документы</source>
+        <extracomment>English: Recent documents</extracomment>
+        <translation>Recent documents</translation>
+    </message>
+    <message>
+        <source>Вставить рисунок</source>
+        <extracomment>English: Paste picture</extracomment>
+        <translation>Paste picture</translation>
+    </message>
+    <message>
+        <source>Копировать конверт</source>
+        <extracomment>English: Copy envelope</extracomment>
+        <translation>Copy envelope</translation>
+    </message>
+    <message>
+        <source>В буфере обмена нет рисунка</source>
+        <extracomment>English: There is no picture on the clipboard</extracomment>
+        <translation>There is no picture on the clipboard</translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TMailMergeDialog</name>

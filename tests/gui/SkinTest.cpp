@@ -30,12 +30,13 @@ TEST_F(WindowTest, RollUpShrinksTheWindowToItsCaptionAndBack) {
   EXPECT_TRUE(form->ClientArea->isVisible());
 }
 
-TEST_F(WindowTest, WindowMenuHoldsRestoreMinimiseRollUpThePrintingAndOutputCommandsAndClose) {
+TEST_F(WindowTest, WindowMenuHoldsRestoreMinimiseRollUpTheDocumentPrintingAndOutputCommandsAndClose) {
   TSkinCaptionBar* bar = form->bsBusinessSkinForm1;
   QStringList texts;
   for (QAction* action : bar->windowMenu()->actions())
     texts << (action->isSeparator() ? QStringLiteral("-") : action->text().section(QLatin1Char('\t'), 0, 0));
-  EXPECT_EQ(texts, (QStringList{"Restore", "Minimise", "Roll up", "-", "Параметры страницы…",
+  EXPECT_EQ(texts, (QStringList{"Restore", "Minimise", "Roll up", "-", "Последние документы",
+                                "Вставить рисунок", "Копировать конверт", "Параметры страницы…",
                                 "Предварительный просмотр…", "Экспорт в PDF…", "Рассылка…", "-", "Close"}));
 
   // Roll up from the menu, Restore brings the window back.

@@ -154,8 +154,9 @@ TEST(EnglishDesktop, EverythingTheWindowShowsIsEnglish) {
   const ShownTexts shown = ShownTexts::Of(form);
   EXPECT_EQ(shown.captions, (QStringList{"Open", "Save", "Picture", "Print"}));
   EXPECT_EQ(shown.groups, (QStringList{"Heading", "Text"}));
-  EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Page setup…", "Print preview…",
-                                     "Export PDF…", "Mail merge…", "Close"}));
+  EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Recent documents", "Paste picture",
+                                     "Copy envelope", "Page setup…", "Print preview…", "Export PDF…",
+                                     "Mail merge…", "Close"}));
   EXPECT_EQ(shown.blockThreeTips, (QStringList{"Move block 3 up", "Align block 3 right", "Font of block 3"}));
   EXPECT_EQ(shown.editorName, QStringLiteral("Block 3"));
   EXPECT_EQ(shown.dialogTitles,
@@ -222,7 +223,8 @@ TEST(TextsAsWritten, TheWindowShowsItsRussianAndItsEnglishDialogTitles) {
   const ShownTexts shown = ShownTexts::Of(form);
   EXPECT_EQ(shown.captions, (QStringList{"Открыть", "Сохранить", "Рисунок", "Печать"}));
   EXPECT_EQ(shown.groups, (QStringList{"Заголовок", "Текст"}));
-  EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Параметры страницы…",
+  EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Последние документы",
+                                     "Вставить рисунок", "Копировать конверт", "Параметры страницы…",
                                      "Предварительный просмотр…", "Экспорт в PDF…", "Рассылка…", "Close"}));
   EXPECT_EQ(shown.blockThreeTips,
             (QStringList{"Поднять блок 3", "Выровнять блок 3 по правому краю", "Шрифт блока 3"}));
