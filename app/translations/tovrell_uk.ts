@@ -221,6 +221,26 @@ Please verify the correct file name was given.</source>
         <extracomment>English: Cancel</extracomment>
         <translation>Скасувати</translation>
     </message>
+    <message>
+        <source>В буфере обмена нет рисунка</source>
+        <extracomment>English: There is no picture on the clipboard</extracomment>
+        <translation>У буфері обміну немає малюнка</translation>
+    </message>
+    <message>
+        <source>Последние документы</source>
+        <extracomment>English: Recent documents</extracomment>
+        <translation>Останні документи</translation>
+    </message>
+    <message>
+        <source>Вставить рисунок</source>
+        <extracomment>English: Paste picture</extracomment>
+        <translation>Вставити малюнок</translation>
+    </message>
+    <message>
+        <source>Копировать конверт</source>
+        <extracomment>English: Copy envelope</extracomment>
+        <translation>Копіювати конверт</translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TMailMergeDialog</name>

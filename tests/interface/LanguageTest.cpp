@@ -204,7 +204,8 @@ TEST(UkrainianDesktop, EverythingTheWindowShowsIsUkrainianWithQtsOwnDialogsToo) 
   const ShownTexts shown = ShownTexts::Of(form);
   EXPECT_EQ(shown.captions, (QStringList{"Відкрити", "Зберегти", "Малюнок", "Друк"}));
   EXPECT_EQ(shown.groups, (QStringList{"Заголовок", "Текст"}));
-  EXPECT_EQ(shown.menu, (QStringList{"Відновити", "Згорнути", "Згорнути в заголовок", "Параметри сторінки…",
+  EXPECT_EQ(shown.menu, (QStringList{"Відновити", "Згорнути", "Згорнути в заголовок", "Останні документи",
+                                     "Вставити малюнок", "Копіювати конверт", "Параметри сторінки…",
                                      "Попередній перегляд…", "Експорт у PDF…", "Розсилка…", "Закрити"}));
   EXPECT_EQ(shown.blockThreeTips,
             (QStringList{"Підняти блок 3", "Вирівняти блок 3 праворуч", "Шрифт блоку 3"}));
