@@ -140,6 +140,20 @@ void ShowUnstorableNote(QWidget* editor, const QStringList& left, bool pasted) {
   QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), text, editor);
 }
 
+namespace {
+
+// Beeps and names the characters of `typed` the document cannot store;
+// true when there were any, and the input is then to be refused.
+bool RefusedAsUnstorable(QWidget* editor, const QString& typed) {
+  const QStringList left = UnstorableCharacters(typed);
+  if (left.isEmpty()) return false;
+  QApplication::beep();
+  ShowUnstorableNote(editor, left, false);
+  return true;
+}
+
+}  // namespace
+
 TSkinEdit::TSkinEdit(QWidget* parent) : QLineEdit(parent) {
   // No maxLength: it would cut a long paste to fit; the validator refuses it whole.
   setValidator(new TBlockTextValidator(this));
@@ -151,22 +165,12 @@ void TSkinEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (const QStringList left = UnstorableCharacters(event->text()); !left.isEmpty()) {
-    QApplication::beep();
-    ShowUnstorableNote(this, left, false);
-    event->accept();
-    return;
-  }
+  if (RefusedAsUnstorable(this, event->text())) return event->accept();
   QLineEdit::keyPressEvent(event);
 }
 
 void TSkinEdit::inputMethodEvent(QInputMethodEvent* event) {
-  if (const QStringList left = UnstorableCharacters(event->commitString()); !left.isEmpty()) {
-    QApplication::beep();
-    ShowUnstorableNote(this, left, false);
-    event->accept();
-    return;
-  }
+  if (RefusedAsUnstorable(this, event->commitString())) return event->accept();
   QLineEdit::inputMethodEvent(event);
 }
 
@@ -265,22 +269,17 @@ void TSkinMemo::keyPressEvent(QKeyEvent* event) {
     inserted = event->text();
   }
   if (!inserted.isEmpty() && !acceptsInsertion(inserted)) {
-    QApplication::beep();
-    if (const QStringList left = UnstorableCharacters(inserted); !left.isEmpty())
-      ShowUnstorableNote(this, left, false);
-    event->accept();
-    return;
+    // Too long, or not storable, which is said.
+    if (!RefusedAsUnstorable(this, inserted)) QApplication::beep();
+    return event->accept();
   }
   QPlainTextEdit::keyPressEvent(event);
 }
 
 void TSkinMemo::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty() && !acceptsInsertion(event->commitString())) {
-    QApplication::beep();
-    if (const QStringList left = UnstorableCharacters(event->commitString()); !left.isEmpty())
-      ShowUnstorableNote(this, left, false);
-    event->accept();
-    return;
+    if (!RefusedAsUnstorable(this, event->commitString())) QApplication::beep();
+    return event->accept();
   }
   QPlainTextEdit::inputMethodEvent(event);
 }
