@@ -195,10 +195,6 @@ void TForm1::bsSkinSpeedButton63Click(QObject*) {
   RepaintPreview();
 }
 
-}  // namespace tovrell
-
-namespace tovrell {
-
 bool TForm1::ChangePicture(std::function<TPicture()> decode) {
   std::optional<TPicture> picture = WaitForPicture(this, std::move(decode));
   if (!picture) return false;

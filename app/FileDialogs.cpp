@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QPixmap>
@@ -26,6 +27,7 @@
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -287,6 +289,13 @@ QStringList NameFiltersFromPairs(const QString& pairs) {
     filters.append(QStringLiteral("%1 (%2)").arg(caption, patterns));
   }
   return filters;
+}
+
+QString DraggedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  return urls.front().toLocalFile();
 }
 
 QString WithDocumentExtension(const QString& name) { return WithExtension(name, DocumentSuffix); }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QMimeData;
 class QWidget;
 
 namespace tovrell {
@@ -47,6 +48,11 @@ QStringList NameFiltersFromPairs(const QString& pairs);
 QString WithDocumentExtension(const QString& name);
 // The same rule for another extension ("pdf").
 QString WithExtension(const QString& name, const QString& suffix);
+
+// The one local file a drag carries (a file or folder path), or empty for
+// remote addresses and for several files at once (which of them would be
+// meant is anyone's guess).
+QString DraggedFile(const QMimeData* data);
 
 // Where a dialog opens before any file was chosen in it: the program's own
 // folder, or the user's documents folder where the program's folder cannot

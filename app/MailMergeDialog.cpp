@@ -17,8 +17,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -248,16 +246,6 @@ TCsvOptions TMailMergeDialog::csvOptions() const {
   options.separator = static_cast<char>(separator_->currentData().toInt());
   return options;
 }
-
-namespace {
-
-// The one local file a drag carries, or nothing.
-QString DraggedFile(const QMimeData* data) {
-  if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return {};
-  return data->urls().front().toLocalFile();
-}
-
-}  // namespace
 
 void TMailMergeDialog::dragEnterEvent(QDragEnterEvent* event) {
   if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();

@@ -182,7 +182,8 @@ QStringList RecentDocuments() {
   QStringList shown;
   for (const QString& path : UserSettings().value(RecentKey).toStringList()) {
     if (shown.size() == RecentDocumentCount) break;
-    // A document on a drive not there today is kept for the day it is back.
+    // One not there now is left out of the menu; the store forgets it when
+    // the next document is remembered.
     if (!path.isEmpty() && Exists(path)) shown.append(path);
   }
   return shown;

@@ -17,7 +17,6 @@
 #include <QMimeData>
 #include <QShortcut>
 #include <QTimer>
-#include <QUrl>
 
 #include <optional>
 #include <stdexcept>
@@ -26,13 +25,10 @@ namespace tovrell {
 
 namespace {
 
-// The one local file a drag carries; nothing for remote files, folders, and
-// several files at once (which of them would be meant is anyone's guess).
-std::optional<QString> DraggedFile(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return std::nullopt;
-  const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
-  const QString path = urls.front().toLocalFile();
+// The one local file a drag carries, not a folder, which the window has no
+// use for.
+std::optional<QString> DraggedFileNotFolder(const QMimeData* data) {
+  const QString path = DraggedFile(data);
   if (path.isEmpty() || QFileInfo(path).isDir()) return std::nullopt;
   return path;
 }
@@ -104,7 +100,7 @@ void TForm1::CreateTransfers() {
 }
 
 bool TForm1::AcceptFileDrag(QDropEvent* event) {
-  if (!DraggedFile(event->mimeData())) return false;
+  if (!DraggedFileNotFolder(event->mimeData())) return false;
   event->acceptProposedAction();
   return true;
 }
@@ -114,7 +110,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
 void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrag(event); }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const std::optional<QString> path = DraggedFile(event->mimeData());
+  const std::optional<QString> path = DraggedFileNotFolder(event->mimeData());
   if (!path) return;
   event->acceptProposedAction();
   // The program the file came from waits until the drop is over: the

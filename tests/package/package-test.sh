@@ -137,10 +137,9 @@ if [ -n "${TOVRELL_TEST_DISPLAY:-}" ]; then
     colours=$(convert "$work/window.png" -unique-colors txt:-)
     grep -qi '#FF0000' <<<"$colours" && grep -qi '#0000FF' <<<"$colours"
   }
-  for _ in $(seq 300); do
-    [ "$(window_count)" -lt 2 ] || break
-    ! shows_document || break
-    sleep 0.1
+  deadline=$((SECONDS + 30))
+  until [ "$(window_count)" -ge 2 ] || shows_document || [ "$SECONDS" -ge "$deadline" ]; do
+    sleep 0.1 # between two looks; the deadline ends the wait
   done
   count=$(window_count)
   [ "$count" -eq 1 ] || fail "the program shows $count windows: the document did not open cleanly"
