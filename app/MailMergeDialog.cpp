@@ -228,7 +228,7 @@ void TMailMergeDialog::openData(const QString& path) {
   dataEdit_->setText(path);
   if (!path.isEmpty()) {
     try {
-      data_ = std::make_unique<TMergeData>(ToPath(path), doc_.Blocks, csvOptions());
+      data_ = std::make_unique<TMergeData>(ToPath(path), doc_.Blocks, dataOptions());
       dataDialog_.setFileName(path);
       for (const std::string& column : data_->columns()) columns_->addItem(FieldOf(column));
       columns_->setCurrentRow(0);
@@ -240,10 +240,10 @@ void TMailMergeDialog::openData(const QString& path) {
   showCounts();
 }
 
-TCsvOptions TMailMergeDialog::csvOptions() const {
-  TCsvOptions options;
-  options.encoding = static_cast<TCsvEncoding>(encoding_->currentData().toInt());
-  options.separator = static_cast<char>(separator_->currentData().toInt());
+TDataOptions TMailMergeDialog::dataOptions() const {
+  TDataOptions options;
+  options.csv.encoding = static_cast<TCsvEncoding>(encoding_->currentData().toInt());
+  options.csv.separator = static_cast<char>(separator_->currentData().toInt());
   return options;
 }
 

@@ -7,7 +7,7 @@
 // exported a slice at a time, so the window and the progress stay live.
 
 #include "Document.h"
-#include "CsvReader.h"
+#include "DataSource.h"
 #include "PageJob.h"
 
 #include <QDialog>
@@ -60,7 +60,7 @@ class TMailMergeDialog : public QDialog {
 
  private:
   // The encoding and separator the boxes ask for; detected where they say so.
-  TCsvOptions csvOptions() const;
+  TDataOptions dataOptions() const;
   void chooseData();
   void checkSome();
   void showCounts();

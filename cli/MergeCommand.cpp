@@ -38,11 +38,11 @@ const char* const MergeSummary =
 
 namespace {
 
-TCsvOptions CsvOptionsOf(const CommandArguments& args) {
-  TCsvOptions options;
+TDataOptions DataOptionsOf(const CommandArguments& args) {
+  TDataOptions options;
   if (args.has(QStringLiteral("--encoding"))) {
     try {
-      options.encoding = CsvEncodingNamed(args.bytesOf("--encoding"));
+      options.csv.encoding = CsvEncodingNamed(args.bytesOf("--encoding"));
     } catch (const ECsvError& e) {
       throw UsageError(e.what());
     }
@@ -50,9 +50,9 @@ TCsvOptions CsvOptionsOf(const CommandArguments& args) {
   if (args.has(QStringLiteral("--separator"))) {
     const std::string separator = args.bytesOf("--separator");
     if (separator == "tab" || separator == "\t")
-      options.separator = '\t';
+      options.csv.separator = '\t';
     else if (separator == "," || separator == ";")
-      options.separator = separator[0];
+      options.csv.separator = separator[0];
     else
       throw UsageError("--separator takes , ; or tab, not " + separator);
   }
@@ -114,8 +114,8 @@ int ListColumns(const CommandArguments& args) {
   const TFileArgument& path = args.positionals[0];
   std::optional<TMergeData> data;
   try {
-    data.emplace(DataOf(path), TBlocks{}, CsvOptionsOf(args));
-  } catch (const ECsvError& e) {
+    data.emplace(DataOf(path), TBlocks{}, DataOptionsOf(args));
+  } catch (const EDataError& e) {
     throw ECannotRead(path, e.what());
   } catch (const EInOutError& e) {
     throw ECannotRead(path, e.what());
@@ -173,7 +173,7 @@ int MergeCommand(const CommandArguments& args) {
   const auto fromData = [&](auto&& step) {
     try {
       step();
-    } catch (const ECsvError& e) {
+    } catch (const EDataError& e) {
       throw dataError(e, true);
     } catch (const EInOutError& e) {
       throw dataError(e, true);
@@ -183,7 +183,7 @@ int MergeCommand(const CommandArguments& args) {
   };
   std::optional<TMergeData> data;
   fromData([&] {
-    data.emplace(DataOf(dataPath), doc.Blocks, CsvOptionsOf(args), range);
+    data.emplace(DataOf(dataPath), doc.Blocks, DataOptionsOf(args), range);
     data->checkRows(static_cast<std::size_t>(-1));
   });
   for (const std::string& e : data->faults())

@@ -5,9 +5,10 @@
 // semicolon (what a Russian-locale spreadsheet writes) or a tab. Records are
 // read one at a time, so a file of any length takes the same memory.
 
+#include "DataError.h"
+
 #include <cstddef>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +23,9 @@ struct TCsvOptions {
 };
 
 // Data that cannot be read as CSV, with the line it is on.
-class ECsvError : public std::runtime_error {
+class ECsvError : public EDataError {
  public:
-  using std::runtime_error::runtime_error;
+  using EDataError::EDataError;
 };
 
 // "utf-8", "windows-1251" (or "cp1251"), in any case; throws ECsvError otherwise.

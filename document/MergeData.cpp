@@ -1,59 +1,40 @@
 #include "MergeData.h"
 
-#include "OsFile.h"
-
 #include <algorithm>
 #include <memory>
 #include <utility>
 
 namespace tovrell {
 
-TDataOpener DataFileAt(std::filesystem::path path) {
-  return [path = std::move(path)]() -> TCsvReader::TSource {
-    auto file = std::make_shared<TOsFile>(TOsFile::OpenForReading(path));
-    return [file](char* buffer, std::size_t size) { return file->read(buffer, size); };
-  };
-}
-
-TDataOpener DataHeldInMemory(std::string data) {
-  auto held = std::make_shared<const std::string>(std::move(data));
-  return [held]() -> TCsvReader::TSource {
-    TCsvReader::TSource source = CsvSourceOf(*held);
-    return [held, source](char* buffer, std::size_t size) { return source(buffer, size); };
-  };
-}
-
 namespace {
 
-std::vector<std::string> HeaderOf(TCsvReader& reader) {
+std::vector<std::string> HeaderOf(TRowReader& reader) {
   std::vector<std::string> header;
-  if (!reader.next(header)) throw ECsvError("no header row naming the columns");
+  if (!reader.next(header)) throw EDataError("no header row naming the columns");
   return header;
 }
 
 }  // namespace
 
-TMergeData::TMergeData(TDataOpener data, const TBlocks& blocks, TCsvOptions options, TRowRange range)
-    : data_(std::move(data)), options_(options), range_(range), merge_([&] {
-        TCsvReader reader = open();
-        // The first read settles the encoding and the separator for the reads after it.
-        options_.encoding = reader.encoding();
-        options_.separator = reader.separator();
-        return TMailMerge(blocks, HeaderOf(reader));
+TMergeData::TMergeData(TDataOpener data, const TBlocks& blocks, TDataOptions options, TRowRange range)
+    : data_(std::move(data)), options_(std::move(options)), range_(range), merge_([&] {
+        const std::unique_ptr<TRowReader> reader = OpenRows(data_(), options_);
+        // The first read settles the format (and a CSV's encoding and
+        // separator) for the reads after it.
+        options_ = reader->settled();
+        return TMailMerge(blocks, HeaderOf(*reader));
       }()) {}
 
-TCsvReader TMergeData::open() const { return TCsvReader(data_(), options_); }
-
-TCsvReader TMergeData::openAfterHeader() const {
-  TCsvReader reader = open();
-  if (HeaderOf(reader) != merge_.columns())
-    throw ECsvError("the data changed since it was read: its header row is not the same");
+std::unique_ptr<TRowReader> TMergeData::openAfterHeader() const {
+  std::unique_ptr<TRowReader> reader = OpenRows(data_(), options_);
+  if (HeaderOf(*reader) != merge_.columns())
+    throw EDataError("the data changed since it was read: its header row is not the same");
   return reader;
 }
 
 bool TMergeData::checkRows(std::size_t rows) {
   if (checked_) return true;
-  if (!checker_) checker_.emplace(openAfterHeader());
+  if (!checker_) checker_ = openAfterHeader();
   std::vector<std::string> fields;
   for (std::size_t n = 0; n < rows; ++n) {
     if (rowCount_ >= range_.last || !checker_->next(fields)) {
@@ -84,13 +65,13 @@ bool TMergeData::isBad(std::size_t row) const {
 TMailMerge::TResult TMergeData::row(std::size_t row) {
   if (!cursor_ || row < cursorRow_) {
     cursor_.reset();
-    cursor_.emplace(openAfterHeader());
+    cursor_ = openAfterHeader();
     cursorRow_ = 0;
   }
   while (cursorRow_ < row) {
     if (!cursor_->next(fields_)) {
       cursor_.reset();
-      throw ECsvError("the data has no row " + std::to_string(row) + " now: it changed since it was read");
+      throw EDataError("the data has no row " + std::to_string(row) + " now: it changed since it was read");
     }
     ++cursorRow_;
   }

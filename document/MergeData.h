@@ -2,45 +2,39 @@
 // A mail merge's data, as both the window and the command line run it:
 // opened once to learn its columns, checked in steps of a few rows (so a long
 // file never holds up the window), then read again from its start for the
-// output. The encoding and the separator found by the first read hold for
-// every later one, and each row is checked again as it is put out, so data
+// output. The format, and the encoding and separator of a CSV, found by the
+// first read hold for every later one, and each row is checked again as it is put out, so data
 // that changed between the two reads is an error, never a page with a
 // "{Column}" left in it. No more than one record is held at a time, however
 // long the file, and no more than MaxListedFaults reasons.
 
-#include "CsvReader.h"
+#include "DataSource.h"
 #include "MailMerge.h"
 
 #include <cstddef>
 #include <filesystem>
-#include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tovrell {
 
-// Starts a new read of the data from its beginning.
-using TDataOpener = std::function<TCsvReader::TSource()>;
-// The file at `path`, opened anew for each read.
-TDataOpener DataFileAt(std::filesystem::path path);
-// Data that can be read only once (the standard input), held in memory.
-TDataOpener DataHeldInMemory(std::string data);
-
 class TMergeData {
  public:
   // Opens the data and reads its header row, the columns `blocks`' fields
   // name. Only rows in `range` are checked and put out. Throws EInOutError,
-  // ECsvError (also for data without a header row) and EMergeError (a
+  // EDataError (also for data without a header row) and EMergeError (a
   // malformed field, a field naming no column).
-  TMergeData(TDataOpener data, const TBlocks& blocks, TCsvOptions options = {}, TRowRange range = {});
-  TMergeData(std::filesystem::path path, const TBlocks& blocks, TCsvOptions options = {})
-      : TMergeData(DataFileAt(std::move(path)), blocks, options) {}
+  TMergeData(TDataOpener data, const TBlocks& blocks, TDataOptions options = {}, TRowRange range = {});
+  TMergeData(std::filesystem::path path, const TBlocks& blocks, TDataOptions options = {})
+      : TMergeData(DataFileAt(std::move(path)), blocks, std::move(options)) {}
 
   const std::vector<std::string>& columns() const { return merge_.columns(); }
+  // How every read after the first reads the data.
+  const TDataOptions& options() const { return options_; }
 
   // Checks up to `rows` more rows; true once every row has been checked.
-  // Throws ECsvError for data that cannot be read on.
+  // Throws EDataError for data that cannot be read on.
   bool checkRows(std::size_t rows);
   bool checked() const { return checked_; }
   // The number of the last row checked so far: of the last row there is (or
@@ -58,7 +52,7 @@ class TMergeData {
 
   // Data row `row` (from 1) merged, good or bad, for showing. Reading goes
   // on from the row asked for last, so taking the rows in order reads the
-  // data once. Throws ECsvError when the data no longer has that row or its
+  // data once. Throws EDataError when the data no longer has that row or its
   // header changed.
   TMailMerge::TResult row(std::size_t row);
 
@@ -70,20 +64,19 @@ class TMergeData {
   TBlocks output(std::size_t row);
 
  private:
-  TCsvReader open() const;
-  TCsvReader openAfterHeader() const;
+  std::unique_ptr<TRowReader> openAfterHeader() const;
 
   TDataOpener data_;
-  TCsvOptions options_;
+  TDataOptions options_;
   TRowRange range_;
   TMailMerge merge_;
-  std::optional<TCsvReader> checker_;
+  std::unique_ptr<TRowReader> checker_;
   bool checked_ = false;
   std::size_t rowCount_ = 0;
   std::vector<std::size_t> badRows_;  // in order
   std::vector<std::string> faults_;
   std::size_t faultCount_ = 0;
-  std::optional<TCsvReader> cursor_;
+  std::unique_ptr<TRowReader> cursor_;
   std::size_t cursorRow_ = 0;  // the last row the cursor read
   std::vector<std::string> fields_;
 };

@@ -95,12 +95,12 @@ TEST(MergeData, DataThatChangedSinceItWasCheckedIsAnErrorNamingTheRow) {
   {
     TMergeData data(Reads({checked, checked, "Name\nAnn\n"}), NameTemplate());
     data.checkRows(10);
-    EXPECT_THROW(data.output(2), ECsvError);
+    EXPECT_THROW(data.output(2), EDataError);
   }
   {
     TMergeData data(Reads({checked, checked, "Title\nAnn\nBob\n"}), NameTemplate());
     data.checkRows(10);
-    EXPECT_THROW(data.output(1), ECsvError);
+    EXPECT_THROW(data.output(1), EDataError);
   }
 }
 

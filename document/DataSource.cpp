@@ -1,0 +1,108 @@
+#include "DataSource.h"
+
+#include "OsFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace tovrell {
+
+TCsvReader::TSource TDataLocation::stream() const {
+  if (bytes) {
+    TCsvReader::TSource source = CsvSourceOf(*bytes);
+    return [held = bytes, source](char* buffer, std::size_t size) { return source(buffer, size); };
+  }
+  auto opened = std::make_shared<TOsFile>(TOsFile::OpenForReading(file));
+  return [opened](char* buffer, std::size_t size) { return opened->read(buffer, size); };
+}
+
+std::string TDataLocation::extension() const {
+  if (bytes) return {};
+  std::string ext = file.extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+TDataOpener DataFileAt(std::filesystem::path path) {
+  return [path = std::move(path)] { return TDataLocation{path, nullptr}; };
+}
+
+TDataOpener DataHeldInMemory(std::string data) {
+  auto held = std::make_shared<const std::string>(std::move(data));
+  return [held] { return TDataLocation{{}, held}; };
+}
+
+namespace {
+
+constexpr std::size_t HeadSize = 4096;
+
+std::string HeadOf(const TDataLocation& location) {
+  const TCsvReader::TSource source = location.stream();
+  std::string head(HeadSize, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const std::size_t n = source(head.data() + got, head.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  head.resize(got);
+  return head;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char t) {
+           return std::tolower(static_cast<unsigned char>(p)) == std::tolower(static_cast<unsigned char>(t));
+         });
+}
+
+// A vCard starts with BEGIN:VCARD, perhaps after a byte-order mark and blank lines.
+bool LooksLikeVCard(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  while (!head.empty() && (head.front() == '\r' || head.front() == '\n' || head.front() == ' ' ||
+                           head.front() == '\t'))
+    head.remove_prefix(1);
+  return StartsWithIgnoringCase(head, "BEGIN:VCARD");
+}
+
+class TCsvRows final : public TRowReader {
+ public:
+  TCsvRows(const TDataLocation& location, const TCsvOptions& options) : reader_(location.stream(), options) {}
+  bool next(std::vector<std::string>& fields) override { return reader_.next(fields); }
+  TDataOptions settled() const override {
+    return {TDataFormat::Csv, {reader_.separator(), reader_.encoding()}, {}};
+  }
+
+ private:
+  TCsvReader reader_;
+};
+
+}  // namespace
+
+TDataFormat DataFormatOf(const TDataLocation& location) {
+  const std::string head = HeadOf(location);
+  const std::string ext = location.extension();
+  if (LooksLikeVCard(head)) return TDataFormat::VCard;
+  if (ext == "vcf" || ext == "vcard") return TDataFormat::VCard;
+  return TDataFormat::Csv;
+}
+
+std::unique_ptr<TRowReader> OpenRows(const TDataLocation& location, const TDataOptions& options) {
+  const TDataFormat format = options.format == TDataFormat::Detect ? DataFormatOf(location) : options.format;
+  switch (format) {
+    case TDataFormat::Detect:
+    case TDataFormat::Csv: return std::make_unique<TCsvRows>(location, options.csv);
+    case TDataFormat::VCard:
+    case TDataFormat::OpenDocument:
+    case TDataFormat::OfficeOpenXml:
+    case TDataFormat::LegacyExcel: break;
+  }
+  throw EDataError("this kind of data cannot be read yet");
+}
+
+std::vector<std::string> SheetNames(const TDataLocation&) { return {}; }
+
+}  // namespace tovrell
