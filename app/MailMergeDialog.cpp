@@ -335,7 +335,7 @@ void TMailMergeDialog::showRow(int row) {
     return showDataError(ErrorBoxText(std::current_exception()));
   }
   if (merged.errors.empty()) {
-    merged_ = merged.blocks;
+    merged_ = std::move(merged);
     rowStatus_->clear();
     showMerged_(&merged_);
   } else {
@@ -347,7 +347,8 @@ void TMailMergeDialog::showRow(int row) {
   showCounts();
 }
 
-bool TMailMergeDialog::runRows(const QString& label, const std::function<void(const TBlocks&)>& page) {
+bool TMailMergeDialog::runRows(const QString& label,
+                               const std::function<void(const TMailMerge::TResult&)>& page) {
   QProgressDialog progress(label, QString(), 0, AsCount(data_->goodRowCount()), this);
   progress.setObjectName(QStringLiteral("MergeProgress"));
   progress.setWindowTitle(windowTitle());
@@ -425,9 +426,9 @@ void TMailMergeDialog::exportPdf() {
 bool TMailMergeDialog::mergeInto(TPageJob& job, const QString& label, TPrintQuality quality) {
   const QImage picture = ShownPicture(doc_);
   TDocument page;
-  return runRows(label, [&](const TBlocks& blocks) {
-    page.Blocks = blocks;
-    job.addEnvelope(page, MemoLinesFromText(blocks[BlockCount].Text), picture, quality);
+  return runRows(label, [&](const TMailMerge::TResult& merged) {
+    page.Blocks = merged.blocks;
+    job.addEnvelope(page, EnvelopeTextsOfUtf8(merged.texts), picture, quality);
   });
 }
 

@@ -6,8 +6,9 @@
 // one job or exported to one PDF. Long files are checked, printed and
 // exported a slice at a time, so the window and the progress stay live.
 
-#include "Document.h"
 #include "DataSource.h"
+#include "Document.h"
+#include "MailMerge.h"
 #include "PageJob.h"
 
 #include <QDialog>
@@ -35,7 +36,7 @@ class TMailMergeDialog : public QDialog {
  public:
   // Puts a merged row's blocks in the window's preview; null puts back the
   // document's own.
-  using TShowMerged = std::function<void(const TBlocks*)>;
+  using TShowMerged = std::function<void(const TMailMerge::TResult*)>;
 
   // `doc` is the window's document, which must outlive the dialog, and
   // `title` its name for the PDFs; `dataDialog` and `pdfDialog` pick the
@@ -71,7 +72,7 @@ class TMailMergeDialog : public QDialog {
   void exportPdf();
   // Runs `page` for every row that merges, in slices under a progress dialog
   // that can be cancelled; true when every row was done.
-  bool runRows(const QString& label, const std::function<void(const TBlocks&)>& page);
+  bool runRows(const QString& label, const std::function<void(const TMailMerge::TResult&)>& page);
   // Every row that merges as a page of `job`, through runRows.
   bool mergeInto(TPageJob& job, const QString& label, TPrintQuality quality);
 
@@ -82,7 +83,7 @@ class TMailMergeDialog : public QDialog {
   TShowMerged showMerged_;
   QWidget* window_;
   std::unique_ptr<TMergeData> data_;
-  TBlocks merged_;
+  TMailMerge::TResult merged_;
   int row_ = 0;
 
   QLineEdit* dataEdit_ = nullptr;

@@ -36,7 +36,7 @@ bool PrintersReady(QWidget* parent) {
 
 }  // namespace
 
-void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& memoLines,
+void PrintEnvelope(QWidget* parent, const TDocument& doc, const TEnvelopeTexts& texts,
                    TPrintSetupDialog& dialog, const QString& title) {
   // Taken before any dialog shows, so nothing the user does meanwhile
   // changes what is printed (the picture cannot change while the dialog is
@@ -45,7 +45,7 @@ void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& mem
   page.Blocks = doc.Blocks;
   const QImage picture = ShownPicture(doc);
   if (!ConfirmPrintSetup(parent, dialog)) return;
-  PrintEnvelopePage(dialog.printer(), page, memoLines, picture, dialog.quality(), dialog.placement(), title);
+  PrintEnvelopePage(dialog.printer(), page, texts, picture, dialog.quality(), dialog.placement(), title);
 }
 
 bool ConfirmPrintSetup(QWidget* parent, TPrintSetupDialog& dialog) {
@@ -71,14 +71,14 @@ void ShowPageSetup(QWidget* window) {
   dialog.Execute();
 }
 
-void ShowPrintPreview(QWidget* window, const TDocument& doc, const QStringList& memoLines) {
+void ShowPrintPreview(QWidget* window, const TDocument& doc, const TEnvelopeTexts& texts) {
   if (!PrintersReady(window)) return;
   TPrintSetupDialog& setup = PrintSetupDialogOf(window);
   setup.UsePrinter();
   const QPageLayout layout = setup.printer().pageLayout();
   TPageJob sheet(TPageJob::TSheet{},
                  TPageSetup{layout, TPrintPreviewDialog::PreviewResolution, setup.placement(), {}});
-  sheet.addEnvelope(doc, memoLines, ShownPicture(doc), setup.quality());
+  sheet.addEnvelope(doc, texts, ShownPicture(doc), setup.quality());
   sheet.finish();
   const QString description = QStringLiteral("%1, %2, %3")
                                   .arg(setup.printer().printerName(), layout.pageSize().name(),
@@ -94,9 +94,9 @@ TPrintSetupDialog& PrintSetupDialogOf(QWidget* window) {
   return *dialog;
 }
 
-void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& memoLines,
+void PrintEnvelope(QWidget* window, const TDocument& doc, const TEnvelopeTexts& texts,
                    const QString& title) {
-  PrintEnvelope(window, doc, memoLines, PrintSetupDialogOf(window), title);
+  PrintEnvelope(window, doc, texts, PrintSetupDialogOf(window), title);
 }
 
 }  // namespace tovrell

@@ -23,12 +23,12 @@ class TPrintSetupDialog;
 // a plain box named "MessageBox", and prints nothing. Throws EPrinter (no
 // default printer, a printer that cannot be used) for the window's guard.
 // `title`: the document's name, the PDF's title.
-void PrintEnvelope(QWidget* parent, const TDocument& doc, const QStringList& memoLines,
+void PrintEnvelope(QWidget* parent, const TDocument& doc, const TEnvelopeTexts& texts,
                    TPrintSetupDialog& dialog, const QString& title = {});
 
 // The same with the window's own print-setup dialog, bsSkinSmallPrintDialog1,
 // made a child of `window` on first use.
-void PrintEnvelope(QWidget* window, const TDocument& doc, const QStringList& memoLines,
+void PrintEnvelope(QWidget* window, const TDocument& doc, const TEnvelopeTexts& texts,
                    const QString& title = {});
 
 // Before anything is printed: false, after saying so, when no printer is
@@ -51,6 +51,6 @@ void ShowPageSetup(QWidget* window);
 // in the page setup's quality, in the dialog "PrintPreviewDialog"; without
 // printers, the same message or error as the print command. Throws EPrinter
 // for a placement the page does not take.
-void ShowPrintPreview(QWidget* window, const TDocument& doc, const QStringList& memoLines);
+void ShowPrintPreview(QWidget* window, const TDocument& doc, const TEnvelopeTexts& texts);
 
 }  // namespace tovrell

@@ -147,11 +147,11 @@ void TForm1::PastePicture() {
 
 void TForm1::CopyEnvelope() {
   auto data = std::make_unique<QMimeData>();
-  data->setImageData(RenderEnvelope(Document, PrintSurfaceSize, MemoLines()));
+  data->setImageData(RenderEnvelope(Document, PrintSurfaceSize, Texts()));
   // The same page the PDF export makes, so a paste shows what an export would.
   QByteArray pdf;
   TPageJob job(std::make_unique<TMemoryDestination>(pdf), ExportPageOf(this, DocumentTitle(DocumentPath)));
-  job.addEnvelope(Document, MemoLines(), ShownPicture(Document), TPrintQuality::Sharp);
+  job.addEnvelope(Document, Texts(), ShownPicture(Document), TPrintQuality::Sharp);
   job.finish();
   data->setData(QStringLiteral("application/pdf"), pdf);
   QGuiApplication::clipboard()->setMimeData(data.release());

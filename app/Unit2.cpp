@@ -394,6 +394,7 @@ void TForm1::ConnectButton(TSkinSpeedButton* button, THandler handler) {
 }
 
 QStringList TForm1::MemoLines() const { return MemoLinesFromText(Document.Blocks[MemoBlock].Text); }
+TEnvelopeTexts TForm1::Texts() const { return EnvelopeTextsOf(Document.Blocks); }
 
 void TForm1::RepaintPreview() { PaintBox1->repaint(); }
 
@@ -433,15 +434,15 @@ void TForm1::FormClose() {
 }
 
 void TForm1::PaintBox1Paint(QPainter& canvas) {
-  if (!merged_) return DrawEnvelope(canvas, PaintBox1->width(), MemoLines(), Document, previewFont_);
+  if (!merged_) return DrawEnvelope(canvas, PaintBox1->width(), Texts(), Document, previewFont_);
   TDocument merged;
-  merged.Blocks = *merged_;
-  DrawEnvelope(canvas, PaintBox1->width(), MemoLinesFromText(merged.Blocks[MemoBlock].Text), merged,
-               previewFont_, ShownPicture(Document));
+  merged.Blocks = merged_->blocks;
+  DrawEnvelope(canvas, PaintBox1->width(), EnvelopeTextsOfUtf8(merged_->texts), merged, previewFont_,
+               ShownPicture(Document));
 }
 
-void TForm1::ShowMerged(const TBlocks* blocks) {
-  merged_ = blocks;
+void TForm1::ShowMerged(const TMailMerge::TResult* merged) {
+  merged_ = merged;
   RepaintPreview();
 }
 
@@ -543,7 +544,7 @@ void TForm1::bsSkinSpeedButton64Click(QObject*) {
   // Made on first use: building a printer asks the spooler, which a start
   // should not wait for.
   if (!bsSkinSmallPrintDialog1) bsSkinSmallPrintDialog1 = &PrintSetupDialogOf(this);
-  PrintEnvelope(this, Document, MemoLines(), *bsSkinSmallPrintDialog1, DocumentTitle(DocumentPath));
+  PrintEnvelope(this, Document, Texts(), *bsSkinSmallPrintDialog1, DocumentTitle(DocumentPath));
 }
 
 void TForm1::ShowPageSetup() {
@@ -553,12 +554,12 @@ void TForm1::ShowPageSetup() {
 
 void TForm1::ShowPrintPreview() {
   if (!bsSkinSmallPrintDialog1) bsSkinSmallPrintDialog1 = &PrintSetupDialogOf(this);
-  tovrell::ShowPrintPreview(this, Document, MemoLines());
+  tovrell::ShowPrintPreview(this, Document, Texts());
 }
 
 void TForm1::ExportPdf() {
   if (!PdfDialog->execute(this)) return;
-  WriteEnvelopePdf(Document, MemoLines(), ExportPageOf(this, DocumentTitle(DocumentPath)),
+  WriteEnvelopePdf(Document, Texts(), ExportPageOf(this, DocumentTitle(DocumentPath)),
                    TPrintQuality::Sharp, ToPath(PdfDialog->fileName()), PdfDialog->fileName().toStdString());
 }
 
@@ -567,7 +568,7 @@ void TForm1::ShowMailMerge(const QString& data) {
   // cannot change the blocks meanwhile: the dialog is modal.
   TMailMergeDialog dialog(
       Document, DocumentTitle(DocumentPath), *MergeDataDialog, *PdfDialog,
-      [this](const TBlocks* blocks) { ShowMerged(blocks); }, this);
+      [this](const TMailMerge::TResult* merged) { ShowMerged(merged); }, this);
   if (!data.isEmpty()) dialog.openData(data);
   // The preview it steps through stays in view.
   PlaceBesideWhenShown(dialog, *this);

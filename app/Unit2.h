@@ -6,9 +6,11 @@
 #include "Document.h"
 #include "DocumentCodec.h"
 #include "EditHistory.h"
+#include "Envelope.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "LiveFont.h"
+#include "MailMerge.h"
 #include "SkinControls.h"
 #include "SkinFontDialog.h"
 #include "SkinForm.h"
@@ -54,6 +56,8 @@ class TForm1 : public QWidget {
 
   // Block 10's lines as the preview and the print draw them, from its stored bytes.
   QStringList MemoLines() const;
+  // The document's ten texts as the preview and the print draw them.
+  TEnvelopeTexts Texts() const;
   // An immediate, synchronous repaint of the preview.
   void RepaintPreview();
   // Editor of block 1..9, found by its name "bsSkinEdit%d" like the document
@@ -126,9 +130,10 @@ class TForm1 : public QWidget {
   void UpdateRecentMenu();
   // A recent document chosen: opened as the open command opens one.
   void OpenRecent(const QString& path);
-  // The preview shows `blocks` (a merged row) over the document's picture
-  // until called with null; the document itself is not changed.
-  void ShowMerged(const TBlocks* blocks);
+  // The preview shows `merged` (a merged row: its blocks and their texts, in
+  // any script) over the document's picture until called with null; the
+  // document itself is not changed.
+  void ShowMerged(const TMailMerge::TResult* merged);
 
   TSkinCaptionBar* bsBusinessSkinForm1 = nullptr;
   QWidget* ClientArea = nullptr;  // the window's client area below the caption bar
@@ -181,7 +186,7 @@ class TForm1 : public QWidget {
   // The read started by OpenInBackground that may still open its document;
   // any other open, and closing the window, drops it.
   std::shared_ptr<TBackgroundOpen> backgroundOpen_;
-  const TBlocks* merged_ = nullptr;
+  const TMailMerge::TResult* merged_ = nullptr;
   QAction* recentAction_ = nullptr;  // the window menu's entry that holds RecentMenu
   // The application's focus signal outlives this class's part of the window:
   // cut before the children, whose destruction moves the focus, are destroyed.

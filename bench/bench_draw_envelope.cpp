@@ -56,6 +56,14 @@ struct Fixture {
   }
 };
 
+// The texts as the window hands them over on every paint: converted from the
+// document's bytes each time, block 10 given as lines.
+TEnvelopeTexts TextsOf(const TDocument& doc, const QStringList& memo) {
+  TEnvelopeTexts texts = EnvelopeTextsOf(doc.Blocks);
+  texts.memo = memo;
+  return texts;
+}
+
 Fixture& TheFixture() {
   static Fixture fixture;
   return fixture;
@@ -66,7 +74,7 @@ void BM_DrawEnvelope(benchmark::State& state) {
   TFont surfaceFont;
   for (auto _ : state) {
     QPainter painter(&f.surface);
-    DrawEnvelope(painter, PreviewSurfaceSize.width(), f.memo, f.doc, surfaceFont);
+    DrawEnvelope(painter, PreviewSurfaceSize.width(), TextsOf(f.doc, f.memo), f.doc, surfaceFont);
   }
 }
 
@@ -141,7 +149,7 @@ void BM_DrawEnvelope_AllTextsNew(benchmark::State& state) {
   for (auto _ : state) {
     for (int k = 1; k <= BlockCount; ++k) SetText(doc.Blocks[k], texts[round][k - 1]);
     QPainter painter(&f.surface);
-    DrawEnvelope(painter, PreviewSurfaceSize.width(), memos[round], doc, surfaceFont);
+    DrawEnvelope(painter, PreviewSurfaceSize.width(), TextsOf(doc, memos[round]), doc, surfaceFont);
     round = (round + 1) % Rounds;
   }
 }
@@ -158,7 +166,7 @@ void BM_DrawEnvelope_Part(benchmark::State& state) {
   TFont surfaceFont;
   for (auto _ : state) {
     QPainter painter(&f.surface);
-    DrawEnvelope(painter, PreviewSurfaceSize.width(), memo, doc, surfaceFont);
+    DrawEnvelope(painter, PreviewSurfaceSize.width(), TextsOf(doc, memo), doc, surfaceFont);
   }
 }
 

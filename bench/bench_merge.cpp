@@ -93,8 +93,9 @@ void Merge(benchmark::State& state, bool picture) {
     csv.next(fields);
     const TMailMerge merge(blocks, fields);
     for (std::size_t row = 1; csv.next(fields); ++row) {
-      page.Blocks = merge.fill(row, fields).blocks;
-      job.addEnvelope(page, MemoLinesFromText(page.Blocks[10].Text), image, TPrintQuality::Sharp);
+      const TMailMerge::TResult merged = merge.fill(row, fields);
+      page.Blocks = merged.blocks;
+      job.addEnvelope(page, EnvelopeTextsOfUtf8(merged.texts), image, TPrintQuality::Sharp);
     }
     job.finish();
   }
@@ -138,10 +139,12 @@ void Floor(benchmark::State& state, bool picture) {
     csv.next(fields);
     const TMailMerge merge(page.Blocks, fields);
     for (std::size_t row = 1; csv.next(fields); ++row) {
-      const TBlocks blocks = merge.fill(row, fields).blocks;
+      const TMailMerge::TResult filled = merge.fill(row, fields);
+      const TBlocks& blocks = filled.blocks;
       std::vector<FloorText> texts;
       for (int k = 1; k <= 10; ++k) {
-        const QStringList lines = MemoLinesFromText(blocks[k].Text);
+        const QStringList lines =
+            QString::fromStdString(filled.texts[static_cast<std::size_t>(k - 1)]).split(QStringLiteral("\r\n"));
         for (qsizetype i = 0; i < lines.size(); ++i)
           if (!lines[i].isEmpty())
             texts.push_back(
@@ -209,7 +212,7 @@ int main(int argc, char** argv) {
     TPageJob job(std::make_unique<TFileDestination>(out, out), {A4(), Resolution, {}, {}});
     warm.Blocks[1].Text.assign("Person number 0123456789");
     warm.Blocks[2].Text.assign("Long Street Town Note for row second line Dear,");
-    job.addEnvelope(warm, {}, QImage(), TPrintQuality::Sharp);
+    job.addEnvelope(warm, EnvelopeTextsOf(warm.Blocks), QImage(), TPrintQuality::Sharp);
     job.finish();
   }
   benchmark::Initialize(&argc, argv);

@@ -48,22 +48,22 @@ struct PdfPage {
 
 void BM_DrawPrintImage(benchmark::State& state) {
   const TDocument doc = BusyDocument();
-  const QStringList memo = MemoLinesFromText(doc.Blocks[10].Text);
-  for (auto _ : state) benchmark::DoNotOptimize(RenderEnvelope(doc, PrintSurfaceSize, memo));
+  const TEnvelopeTexts texts = EnvelopeTextsOf(doc.Blocks);
+  for (auto _ : state) benchmark::DoNotOptimize(RenderEnvelope(doc, PrintSurfaceSize, texts));
 }
 BENCHMARK(BM_DrawPrintImage)->Unit(benchmark::kMillisecond);
 
 void BM_PrintPathToPdf(benchmark::State& state) {
   const TDocument doc = BusyDocument();
-  const QStringList memo = MemoLinesFromText(doc.Blocks[10].Text);
+  const TEnvelopeTexts texts = EnvelopeTextsOf(doc.Blocks);
   PdfPage page;
-  for (auto _ : state) PrintBitmap(page.printer, RenderEnvelope(doc, PrintSurfaceSize, memo), 100);
+  for (auto _ : state) PrintBitmap(page.printer, RenderEnvelope(doc, PrintSurfaceSize, texts), 100);
 }
 BENCHMARK(BM_PrintPathToPdf)->Unit(benchmark::kMillisecond);
 
 void BM_BaselineImageToPdf(benchmark::State& state) {
   const TDocument doc = BusyDocument();
-  const QImage image = RenderEnvelope(doc, PrintSurfaceSize, MemoLinesFromText(doc.Blocks[10].Text));
+  const QImage image = RenderEnvelope(doc, PrintSurfaceSize, EnvelopeTextsOf(doc.Blocks));
   PdfPage page;
   for (auto _ : state) {
     QPainter painter(&page.printer);

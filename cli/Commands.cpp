@@ -54,7 +54,7 @@ int RenderCommand(const CommandArguments& args) {
     if (args.has(QLatin1String(option))) throw UsageError(std::string(option) + " applies to PDF output");
   const QSize size = SurfaceSize(args);
   const TDocument doc = LoadDocument(args.positionals[0]);
-  WritePng(RenderEnvelope(doc, size, MemoLinesFromText(doc.Blocks[BlockCount].Text)), args.positionals[1]);
+  WritePng(RenderEnvelope(doc, size, EnvelopeTextsOf(doc.Blocks)), args.positionals[1]);
   return 0;
 }
 
@@ -80,7 +80,7 @@ int ThumbnailCommand(const CommandArguments& args) {
   doc.Picture = std::move(contents.Picture);
   doc.PictureLoaded = true;
   const QImage envelope =
-      RenderEnvelope(doc, PreviewSurfaceSize, MemoLinesFromText(doc.Blocks[BlockCount].Text));
+      RenderEnvelope(doc, PreviewSurfaceSize, EnvelopeTextsOf(doc.Blocks));
   WritePng(envelope.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation), args.positionals[1]);
   return 0;
 }

@@ -183,16 +183,21 @@ int MergeCommand(const CommandArguments& args) {
   };
   std::optional<TMergeData> data;
   fromData([&] {
-    data.emplace(DataOf(dataPath), doc.Blocks, DataOptionsOf(args), range);
+    data.emplace(DataOf(dataPath), doc.Blocks, DataOptionsOf(args), range, !tvlPattern.empty());
     data->checkRows(static_cast<std::size_t>(-1));
   });
-  for (const std::string& e : data->faults())
-    std::fprintf(stderr, "%s%s\n", skipBad ? "left out: " : "", e.c_str());
-  if (data->faultCount() > data->faults().size())
-    std::fprintf(stderr, "... and %zu more\n", data->faultCount() - data->faults().size());
-  if (data->faultCount() > 0 && !skipBad)
+  const auto list = [skipBad](const std::vector<std::string>& faults, std::size_t count, const char* leftOut) {
+    for (const std::string& e : faults) std::fprintf(stderr, "%s%s\n", skipBad ? leftOut : "", e.c_str());
+    if (count > faults.size()) std::fprintf(stderr, "... and %zu more\n", count - faults.size());
+  };
+  list(data->faults(), data->faultCount(), "left out: ");
+  // A row a document cannot hold is still drawn: only its document is left out.
+  list(data->storeFaults(), data->storeFaultCount(), "no document: ");
+  if ((data->faultCount() > 0 || data->storeFaultCount() > 0) && !skipBad)
     throw std::runtime_error("the merge has faults: nothing was written");
-  if (data->goodRowCount() == 0) throw std::runtime_error("no rows to merge: nothing was written");
+  const bool onlyDocuments = !job && !toPdf;
+  if (data->goodRowCount() == 0 || (onlyDocuments && data->storableRowCount() == 0))
+    throw std::runtime_error("no rows to merge: nothing was written");
 
   // One page document for every row: the picture is shared, never copied.
   TDocument pageDoc;
@@ -211,9 +216,11 @@ int MergeCommand(const CommandArguments& args) {
   TProgress progress(data->goodRowCount(), args.has(QStringLiteral("--quiet")));
   std::size_t done = 0;
   for (std::size_t row = data->nextGoodRow(0); row != 0; row = data->nextGoodRow(row)) {
-    fromData([&] { pageDoc.Blocks = data->output(row); });
-    if (job) job->addEnvelope(pageDoc, MemoLinesFromText(pageDoc.Blocks[BlockCount].Text), picture, quality);
-    if (!tvlPattern.empty()) {
+    TMailMerge::TResult merged;
+    fromData([&] { merged = data->output(row); });
+    pageDoc.Blocks = merged.blocks;
+    if (job) job->addEnvelope(pageDoc, EnvelopeTextsOfUtf8(merged.texts), picture, quality);
+    if (!tvlPattern.empty() && data->canStore(row)) {
       WriteDocumentOutput(DocumentPathFor(tvlPattern, row), pageDoc);
       ++written;
     }

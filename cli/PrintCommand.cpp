@@ -17,7 +17,7 @@ int PrintCommand(const CommandArguments& args) {
   const TDocument doc = LoadDocument(args.positionals[0]);
   QPrinter printer(QPrinter::HighResolution);
   SelectPrinter(printer, args.options.value(QStringLiteral("--printer")));
-  PrintEnvelopePage(printer, doc, MemoLinesFromText(doc.Blocks[BlockCount].Text), ShownPicture(doc),
+  PrintEnvelopePage(printer, doc, EnvelopeTextsOf(doc.Blocks), ShownPicture(doc),
                     args.has(QStringLiteral("--sharp")) ? TPrintQuality::Sharp : TPrintQuality::ExactPixels,
                     placement, TitleOf(args.positionals[0]));
   return 0;

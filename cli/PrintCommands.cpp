@@ -54,7 +54,7 @@ int RenderPdfCommand(const CommandArguments& args) {
   const TPageSetup setup{QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), PdfDotsPerInch,
                          placement, TitleOf(args.positionals[0])};
   const TFileArgument& out = args.positionals[1];
-  WriteEnvelopePdf(doc, MemoLinesFromText(doc.Blocks[BlockCount].Text), setup,
+  WriteEnvelopePdf(doc, EnvelopeTextsOf(doc.Blocks), setup,
                    args.has(QStringLiteral("--vector")) ? TPrintQuality::Sharp : TPrintQuality::ExactPixels,
                    out, out);
   return 0;

@@ -91,6 +91,7 @@ TMailMerge::TMailMerge(const TBlocks& blocks, std::vector<std::string> columns)
       t.columnOf.push_back(static_cast<std::size_t>(found - columns_.begin()));
     }
     templates_.push_back(std::move(t));
+    templateTexts_[static_cast<std::size_t>(k - 1)] = Cp1251ToUtf8(blocks[k].Text.view());
   }
 }
 
@@ -100,8 +101,27 @@ bool TMailMerge::hasFields() const {
   });
 }
 
+std::string MergedTextRefusal(int block, std::string_view utf8) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (c == '\r' || c == '\n') {
+      if (block < BlockCount) return "takes one line, and the text holds a line break";
+      if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+      length += 2;
+      continue;
+    }
+    // A character is counted at its first byte, whatever its script.
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++length;
+  }
+  if (length <= MaxTextLength) return {};
+  return "is " + std::to_string(length) + " characters long" +
+         (block == BlockCount ? " (a line break counts two)" : "") + ", at most " + std::to_string(MaxTextLength) +
+         " fit";
+}
+
 TMailMerge::TResult TMailMerge::fill(std::size_t row, const std::vector<std::string>& values) const {
-  TResult result{blocks_, {}};
+  TResult result{templateTexts_, blocks_, {}, {}};
   const std::string rowName = "row " + std::to_string(row);
   for (std::size_t i = columns_.size(); i < values.size(); ++i)
     if (!values[i].empty())
@@ -114,34 +134,43 @@ TMailMerge::TResult TMailMerge::fill(std::size_t row, const std::vector<std::str
   const auto valueOf = [&](std::size_t column) -> const std::string& {
     return column < values.size() ? values[column] : none;
   };
+  // The column to blame for a refusal: the first whose value `refuses` on
+  // its own; for a length, every column the block names.
+  const auto blame = [&](const TBlockTemplate& t, auto&& refuses) {
+    for (std::size_t i = 0; i < t.parts.size(); ++i)
+      if (t.parts[i].isField && refuses(valueOf(t.columnOf[i])))
+        return "column \"" + columns_[t.columnOf[i]] + "\"";
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < t.parts.size(); ++i)
+      if (t.parts[i].isField && std::find(names.begin(), names.end(), columns_[t.columnOf[i]]) == names.end())
+        names.push_back(columns_[t.columnOf[i]]);
+    std::string blamed;
+    for (const std::string& name : names) blamed += (blamed.empty() ? "column \"" : ", \"") + name + "\"";
+    if (names.size() > 1) blamed.replace(0, 6, "columns");
+    return blamed;
+  };
   for (int k = 1; k <= BlockCount; ++k) {
     const TBlockTemplate& t = templates_[static_cast<std::size_t>(k - 1)];
     if (std::none_of(t.parts.begin(), t.parts.end(), [](const TFieldPart& p) { return p.isField; })) continue;
     std::string merged;
     for (std::size_t i = 0; i < t.parts.size(); ++i)
       merged += t.parts[i].isField ? valueOf(t.columnOf[i]) : t.parts[i].text;
-    const TBlockText text = BlockTextFor(k, {}, merged);
-    if (text.refusal.empty()) {
-      result.blocks[k].Text.assign(text.bytes);
+    const std::string place = ", block " + std::to_string(k) + ": the text ";
+    if (const std::string refusal = MergedTextRefusal(k, merged); !refusal.empty()) {
+      const std::string blamed =
+          blame(t, [k](const std::string& value) { return !MergedTextRefusal(k, value).empty(); });
+      result.errors.push_back(rowName + ", " + blamed + place + refusal);
       continue;
     }
-    // The column to blame: the first whose value the block refuses on its
-    // own; for a length, every column the block names.
-    std::string blamed;
-    for (std::size_t i = 0; i < t.parts.size() && blamed.empty(); ++i)
-      if (t.parts[i].isField && !BlockTextFor(k, {}, valueOf(t.columnOf[i])).refusal.empty())
-        blamed = "column \"" + columns_[t.columnOf[i]] + "\"";
-    if (blamed.empty()) {
-      std::vector<std::string> names;
-      for (std::size_t i = 0; i < t.parts.size(); ++i)
-        if (t.parts[i].isField &&
-            std::find(names.begin(), names.end(), columns_[t.columnOf[i]]) == names.end())
-          names.push_back(columns_[t.columnOf[i]]);
-      for (const std::string& name : names) blamed += (blamed.empty() ? "column \"" : ", \"") + name + "\"";
-      if (names.size() > 1) blamed.replace(0, 6, "columns");
+    const TBlockText stored = BlockTextFor(k, {}, merged);
+    result.texts[static_cast<std::size_t>(k - 1)] = std::move(merged);
+    if (stored.refusal.empty()) {
+      result.blocks[k].Text.assign(stored.bytes);
+      continue;
     }
-    result.errors.push_back(rowName + ", " + blamed + ", block " + std::to_string(k) + ": the text " +
-                            text.refusal);
+    const std::string blamed =
+        blame(t, [k](const std::string& value) { return !BlockTextFor(k, {}, value).refusal.empty(); });
+    result.storeErrors.push_back(rowName + ", " + blamed + place + stored.refusal);
   }
   return result;
 }

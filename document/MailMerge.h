@@ -7,6 +7,7 @@
 
 #include "Document.h"
 
+#include <array>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -46,13 +47,21 @@ class TMailMerge {
   // that names no column of `columns` (the header row).
   TMailMerge(const TBlocks& blocks, std::vector<std::string> columns);
 
-  // The blocks filled from data row `row` (its number is for the messages),
-  // or the reasons it cannot be merged, each naming the row, the column and
-  // the block ("row 3, column "Name", block 2: ..."). A row shorter than the
+  // The envelope of data row `row` (its number is for the messages), or
+  // the reasons it cannot be merged, each naming the row, the column and the
+  // block ("row 3, column "Name", block 2: ..."). A row shorter than the
   // header leaves its last fields empty; one longer may end in empty fields.
   struct TResult {
+    // Every block's text as drawn, UTF-8: the merged ones as filled in, the
+    // others the template's own.
+    std::array<std::string, BlockCount> texts;
+    // The template's blocks with each merged text stored, where Windows-1251
+    // holds it: the row's document.
     TBlocks blocks;
     std::vector<std::string> errors;
+    // Why the row's document cannot be stored, though its envelope can be
+    // drawn: a character Windows-1251 lacks.
+    std::vector<std::string> storeErrors;
   };
   TResult fill(std::size_t row, const std::vector<std::string>& values) const;
 
@@ -68,6 +77,12 @@ class TMailMerge {
   TBlocks blocks_;
   std::vector<std::string> columns_;
   std::vector<TBlockTemplate> templates_;  // blocks 1..10 at 0..9
+  std::array<std::string, BlockCount> templateTexts_;  // the blocks' own texts, UTF-8
 };
+
+// Why block `block` (1..10) cannot show the merged text `utf8`, empty when it
+// can: blocks 1 to 9 take one line, and no block more than 255 characters (a
+// line break in block 10 counts two, as the document stores it).
+std::string MergedTextRefusal(int block, std::string_view utf8);
 
 }  // namespace tovrell

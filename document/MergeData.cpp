@@ -16,14 +16,16 @@ std::vector<std::string> HeaderOf(TRowReader& reader) {
 
 }  // namespace
 
-TMergeData::TMergeData(TDataOpener data, const TBlocks& blocks, TDataOptions options, TRowRange range)
+TMergeData::TMergeData(TDataOpener data, const TBlocks& blocks, TDataOptions options, TRowRange range,
+                       bool storesDocuments)
     : data_(std::move(data)), options_(std::move(options)), range_(range), merge_([&] {
         const std::unique_ptr<TRowReader> reader = OpenRows(data_(), options_);
         // The first read settles the format (and a CSV's encoding and
         // separator) for the reads after it.
         options_ = reader->settled();
         return TMailMerge(blocks, HeaderOf(*reader));
-      }()) {}
+      }()),
+      storesDocuments_(storesDocuments) {}
 
 std::unique_ptr<TRowReader> TMergeData::openAfterHeader() const {
   std::unique_ptr<TRowReader> reader = OpenRows(data_(), options_);
@@ -44,11 +46,17 @@ bool TMergeData::checkRows(std::size_t rows) {
     }
     if (!range_.contains(++rowCount_)) continue;
     const TMailMerge::TResult result = merge_.fill(rowCount_, fields);
-    if (result.errors.empty()) continue;
-    badRows_.push_back(rowCount_);
-    faultCount_ += result.errors.size();
-    for (const std::string& fault : result.errors)
-      if (faults_.size() < MaxListedFaults) faults_.push_back(fault);
+    if (!result.errors.empty()) {
+      badRows_.push_back(rowCount_);
+      faultCount_ += result.errors.size();
+      for (const std::string& fault : result.errors)
+        if (faults_.size() < MaxListedFaults) faults_.push_back(fault);
+    } else if (storesDocuments_ && !result.storeErrors.empty()) {
+      unstorableRows_.push_back(rowCount_);
+      storeFaultCount_ += result.storeErrors.size();
+      for (const std::string& fault : result.storeErrors)
+        if (storeFaults_.size() < MaxListedFaults) storeFaults_.push_back(fault);
+    }
   }
   return false;
 }
@@ -60,6 +68,10 @@ std::size_t TMergeData::goodRowCount() const {
 
 bool TMergeData::isBad(std::size_t row) const {
   return std::binary_search(badRows_.begin(), badRows_.end(), row);
+}
+
+bool TMergeData::canStore(std::size_t row) const {
+  return !std::binary_search(unstorableRows_.begin(), unstorableRows_.end(), row);
 }
 
 TMailMerge::TResult TMergeData::row(std::size_t row) {
@@ -84,11 +96,13 @@ std::size_t TMergeData::nextGoodRow(std::size_t after) const {
   return 0;
 }
 
-TBlocks TMergeData::output(std::size_t row) {
+TMailMerge::TResult TMergeData::output(std::size_t row) {
   TMailMerge::TResult merged = this->row(row);
   if (!merged.errors.empty())
     throw EMergeError("the data changed since it was checked: " + merged.errors.front());
-  return std::move(merged.blocks);
+  if (storesDocuments_ && canStore(row) && !merged.storeErrors.empty())
+    throw EMergeError("the data changed since it was checked: " + merged.storeErrors.front());
+  return merged;
 }
 
 }  // namespace tovrell

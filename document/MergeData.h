@@ -22,10 +22,12 @@ namespace tovrell {
 class TMergeData {
  public:
   // Opens the data and reads its header row, the columns `blocks`' fields
-  // name. Only rows in `range` are checked and put out. Throws EInOutError,
-  // EDataError (also for data without a header row) and EMergeError (a
-  // malformed field, a field naming no column).
-  TMergeData(TDataOpener data, const TBlocks& blocks, TDataOptions options = {}, TRowRange range = {});
+  // name. Only rows in `range` are checked and put out. With
+  // `storesDocuments` each row's document is checked too (see
+  // storeFaults()). Throws EInOutError, EDataError (also for data without a
+  // header row) and EMergeError (a malformed field, a field naming no column).
+  TMergeData(TDataOpener data, const TBlocks& blocks, TDataOptions options = {}, TRowRange range = {},
+             bool storesDocuments = false);
   TMergeData(std::filesystem::path path, const TBlocks& blocks, TDataOptions options = {})
       : TMergeData(DataFileAt(std::move(path)), blocks, std::move(options)) {}
 
@@ -49,6 +51,14 @@ class TMergeData {
   const std::vector<std::string>& faults() const { return faults_; }
   std::size_t faultCount() const { return faultCount_; }
   static constexpr std::size_t MaxListedFaults = 1000;
+  // Where documents are stored: why good rows' documents cannot be (a
+  // character Windows-1251 lacks), listed as faults() are. Such a row is
+  // still drawn; only its document is left out.
+  const std::vector<std::string>& storeFaults() const { return storeFaults_; }
+  std::size_t storeFaultCount() const { return storeFaultCount_; }
+  bool canStore(std::size_t row) const;
+  // The good rows whose documents can be stored.
+  std::size_t storableRowCount() const { return goodRowCount() - unstorableRows_.size(); }
 
   // Data row `row` (from 1) merged, good or bad, for showing. Reading goes
   // on from the row asked for last, so taking the rows in order reads the
@@ -60,8 +70,9 @@ class TMergeData {
   // when there is none.
   std::size_t nextGoodRow(std::size_t after) const;
   // Good row `row` merged for output. Throws EMergeError naming the row when
-  // it no longer merges (the data changed since it was checked).
-  TBlocks output(std::size_t row);
+  // it no longer merges, or its document can no longer be stored where it
+  // could (the data changed since it was checked).
+  TMailMerge::TResult output(std::size_t row);
 
  private:
   std::unique_ptr<TRowReader> openAfterHeader() const;
@@ -76,6 +87,10 @@ class TMergeData {
   std::vector<std::size_t> badRows_;  // in order
   std::vector<std::string> faults_;
   std::size_t faultCount_ = 0;
+  bool storesDocuments_ = false;
+  std::vector<std::size_t> unstorableRows_;  // in order
+  std::vector<std::string> storeFaults_;
+  std::size_t storeFaultCount_ = 0;
   std::unique_ptr<TRowReader> cursor_;
   std::size_t cursorRow_ = 0;  // the last row the cursor read
   std::vector<std::string> fields_;

@@ -388,12 +388,27 @@ int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth) {
   }
 }
 
-void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
-                  TFont& surfaceFont) {
-  DrawEnvelope(painter, surfaceWidth, memoLines, doc, surfaceFont, ShownPicture(doc));
+TEnvelopeTexts EnvelopeTextsOf(const TBlocks& blocks) {
+  TEnvelopeTexts texts;
+  for (int k = 1; k < BlockCount; ++k) texts.lines[static_cast<std::size_t>(k - 1)] = FromCp1251(blocks[k].Text);
+  texts.memo = MemoLinesFromText(blocks[BlockCount].Text);
+  return texts;
 }
 
-void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
+TEnvelopeTexts EnvelopeTextsOfUtf8(const std::array<std::string, BlockCount>& utf8) {
+  TEnvelopeTexts texts;
+  for (std::size_t i = 0; i + 1 < utf8.size(); ++i) texts.lines[i] = QString::fromStdString(utf8[i]);
+  for (const std::string_view line : tovrell::MemoLines(utf8.back()))
+    texts.memo.append(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+  return texts;
+}
+
+void DrawEnvelope(QPainter& painter, int surfaceWidth, const TEnvelopeTexts& texts, const TDocument& doc,
+                  TFont& surfaceFont) {
+  DrawEnvelope(painter, surfaceWidth, texts, doc, surfaceFont, ShownPicture(doc));
+}
+
+void DrawEnvelope(QPainter& painter, int surfaceWidth, const TEnvelopeTexts& texts, const TDocument& doc,
                   TFont& surfaceFont, const QImage& picture, TOutlineStyle outline) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -411,7 +426,8 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
     RecordToFont(block.Font, surfaceFont);
     // Resolving a face costs more than anything else a block does; a block
     // with nothing to draw needs none (the surface font still carries over).
-    const bool blank = k < BlockCount ? block.Text.Length == 0
+    const QStringList& memoLines = texts.memo;
+    const bool blank = k < BlockCount ? texts.lines[static_cast<std::size_t>(k - 1)].isEmpty()
                                       : std::all_of(memoLines.begin(), memoLines.end(),
                                                     [](const QString& line) { return line.isEmpty(); });
     if (blank) continue;
@@ -421,7 +437,7 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
     const QString& fontKey = blockFont.key;
     if (k < BlockCount) {
       DrawText(painter, fontKey, metrics, block.Align, surfaceWidth, block.Top,
-               tovrell::FromCp1251(block.Text));
+               texts.lines[static_cast<std::size_t>(k - 1)]);
       continue;
     }
     // Every memo line keeps its row, an empty one too.
@@ -433,17 +449,16 @@ void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLi
   painter.restore();
 }
 
-QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines) {
-  return RenderEnvelope(doc, surface, memoLines, ShownPicture(doc));
+QImage RenderEnvelope(const TDocument& doc, QSize surface, const TEnvelopeTexts& texts) {
+  return RenderEnvelope(doc, surface, texts, ShownPicture(doc));
 }
 
-QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines,
-                      const QImage& picture) {
+QImage RenderEnvelope(const TDocument& doc, QSize surface, const TEnvelopeTexts& texts, const QImage& picture) {
   QImage image(surface, QImage::Format_RGB32);
   if (image.isNull()) throw std::bad_alloc();
   TFont surfaceFont;
   QPainter painter(&image);
-  DrawEnvelope(painter, image.width(), memoLines, doc, surfaceFont, picture);
+  DrawEnvelope(painter, image.width(), texts, doc, surfaceFont, picture);
   painter.end();
   return image;
 }

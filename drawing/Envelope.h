@@ -11,7 +11,11 @@
 #include <QPainter>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <QStringList>
+
+#include <array>
+#include <string>
 
 namespace tovrell {
 
@@ -32,6 +36,20 @@ constexpr int MemoTopOffset = 10;
 // the left-aligned position.
 int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth);
 
+// The ten texts an envelope shows, as Unicode: a document's own come from its
+// Windows-1251 bytes, a merged row's as the data has them, in any script.
+struct TEnvelopeTexts {
+  // Explicit, so that no call can pass "{}" for them and draw no text at all.
+  explicit TEnvelopeTexts() = default;
+  std::array<QString, BlockCount - 1> lines;  // blocks 1 to 9, at 0 to 8
+  QStringList memo;                            // block 10, line by line
+};
+// The texts `blocks` store.
+TEnvelopeTexts EnvelopeTextsOf(const TBlocks& blocks);
+// Texts given as UTF-8 for blocks 1 to 10 (at 0 to 9); block 10 is broken
+// into lines as its stored bytes are (see tovrell::MemoLines).
+TEnvelopeTexts EnvelopeTextsOfUtf8(const std::array<std::string, BlockCount>& texts);
+
 // How the outline is drawn. Pixels: the platform's one-pixel pen, pixel for
 // pixel (the screen and the print image), scaled with the surface as
 // squares. Lines: strokes one surface pixel wide through the middle of those
@@ -40,25 +58,26 @@ int BlockTextX(std::int32_t align, int surfaceWidth, int textWidth);
 // on any other.
 enum class TOutlineStyle { ForSurface, Pixels, Lines };
 
-// Draws outline, picture (while doc.PictureLoaded) and blocks 1 to 10.
+// Draws outline, picture (while doc.PictureLoaded) and blocks 1 to 10, each
+// block in its font, alignment and place with its text from `texts`.
 // `surfaceFont` is the surface's live font: it carries over between blocks
 // (a record with an empty face name keeps the face drawn before it) and from
-// one drawing on the same surface to the next.
-void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
+// one drawing on the same surface to the next. A glyph the block's face
+// lacks comes from a face that has it, as everywhere in Qt.
+void DrawEnvelope(QPainter& painter, int surfaceWidth, const TEnvelopeTexts& texts, const TDocument& doc,
                   TFont& surfaceFont);
 // The same with the picture given as an image of its own (a null image for
 // none) instead of doc.Picture: a PDF holds an image drawn on many pages
 // from the same QImage only once.
-void DrawEnvelope(QPainter& painter, int surfaceWidth, const QStringList& memoLines, const TDocument& doc,
+void DrawEnvelope(QPainter& painter, int surfaceWidth, const TEnvelopeTexts& texts, const TDocument& doc,
                   TFont& surfaceFont, const QImage& picture,
                   TOutlineStyle outline = TOutlineStyle::ForSurface);
 
 // The envelope drawn on an image of its own, `surface` large, with a fresh
 // surface font: what a print, a PDF export and the command line show.
-QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines);
+QImage RenderEnvelope(const TDocument& doc, QSize surface, const TEnvelopeTexts& texts);
 // The same with the picture given as an image of its own, as DrawEnvelope takes it.
-QImage RenderEnvelope(const TDocument& doc, QSize surface, const QStringList& memoLines,
-                      const QImage& picture);
+QImage RenderEnvelope(const TDocument& doc, QSize surface, const TEnvelopeTexts& texts, const QImage& picture);
 
 // Block 10's lines from its stored bytes (see tovrell::MemoLines).
 QStringList MemoLinesFromText(const TShortString& text);

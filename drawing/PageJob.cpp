@@ -195,10 +195,10 @@ void TPageJob::beginPage(QSize placed) {
   s.painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
-void TPageJob::addEnvelope(const TDocument& doc, const QStringList& memoLines, const QImage& picture,
+void TPageJob::addEnvelope(const TDocument& doc, const TEnvelopeTexts& texts, const QImage& picture,
                            TPrintQuality quality) {
   if (quality == TPrintQuality::ExactPixels) {
-    addImage(RenderEnvelope(doc, PrintSurfaceSize, memoLines, picture), 100);
+    addImage(RenderEnvelope(doc, PrintSurfaceSize, texts, picture), 100);
     return;
   }
   TState& s = *state_;
@@ -213,7 +213,7 @@ void TPageJob::addEnvelope(const TDocument& doc, const QStringList& memoLines, c
   s.painter.scale(static_cast<qreal>(rect.width()) / PrintSurfaceSize.width(),
                   static_cast<qreal>(rect.height()) / PrintSurfaceSize.height());
   s.painter.setClipRect(QRect(QPoint(0, 0), PrintSurfaceSize), Qt::IntersectClip);
-  DrawEnvelope(s.painter, PrintSurfaceSize.width(), memoLines, doc, s.surfaceFont, picture,
+  DrawEnvelope(s.painter, PrintSurfaceSize.width(), texts, doc, s.surfaceFont, picture,
                TOutlineStyle::Lines);
   s.painter.restore();
 }
@@ -250,10 +250,10 @@ QString DocumentTitle(const std::filesystem::path& path) {
 #endif
 }
 
-void WriteEnvelopePdf(const TDocument& doc, const QStringList& memoLines, const TPageSetup& setup,
+void WriteEnvelopePdf(const TDocument& doc, const TEnvelopeTexts& texts, const TPageSetup& setup,
                       TPrintQuality quality, const std::filesystem::path& path, const std::string& name) {
   TPageJob job(std::make_unique<TFileDestination>(path, name), setup);
-  job.addEnvelope(doc, memoLines, ShownPicture(doc), quality);
+  job.addEnvelope(doc, texts, ShownPicture(doc), quality);
   job.finish();
 }
 

@@ -13,6 +13,7 @@
 // picture stored once for all pages and without loss.
 
 #include "Document.h"
+#include "Envelope.h"
 #include "FileWriter.h"
 #include "LiveFont.h"
 #include "PrintedPage.h"
@@ -89,12 +90,11 @@ class TPageJob {
   TPageJob(const TPageJob&) = delete;
   TPageJob& operator=(const TPageJob&) = delete;
 
-  // A page with the envelope of `doc`'s blocks, block 10 drawn from
-  // `memoLines`, and `picture` (a null image for none; doc.Picture is not
+  // A page with the envelope of `doc`'s blocks, XX  // `memoLines`, and `picture` (a null image for none; doc.Picture is not
   // drawn, and the same QImage on every page is stored once). Throws
   // EPrinter when the placement does not fit the page, before the page is
   // begun, or when the page cannot be made.
-  void addEnvelope(const TDocument& doc, const QStringList& memoLines, const QImage& picture,
+  void addEnvelope(const TDocument& doc, const TEnvelopeTexts& texts, const QImage& picture,
                    TPrintQuality quality);
   // A page with `bitmap` stretched pixel for pixel into its place, scaled by
   // percent (100: fitted exactly): the print image, a test page.
@@ -117,9 +117,9 @@ class TPageJob {
 QString DocumentTitle(const std::filesystem::path& path);
 
 // The envelope of `doc` on one page of `setup`, drawn in `quality` with the
-// document's own picture and block 10 from its stored text, written to
+// document's own picture and `texts`, written to
 // `path` ("cannot write NAME: reason" naming it as `name`).
-void WriteEnvelopePdf(const TDocument& doc, const QStringList& memoLines, const TPageSetup& setup,
+void WriteEnvelopePdf(const TDocument& doc, const TEnvelopeTexts& texts, const TPageSetup& setup,
                       TPrintQuality quality, const std::filesystem::path& path, const std::string& name);
 
 }  // namespace tovrell

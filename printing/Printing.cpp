@@ -158,12 +158,12 @@ void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent, const TPa
   job->finish();
 }
 
-void PrintEnvelopePage(QPrinter& printer, const TDocument& doc, const QStringList& memoLines,
+void PrintEnvelopePage(QPrinter& printer, const TDocument& doc, const TEnvelopeTexts& texts,
                        const QImage& picture, TPrintQuality quality, const TPagePlacement& placement,
                        const QString& title) {
   const BusyCursor busy;
   const std::unique_ptr<TPageJob> job = StartPrintJob(printer, placement, title);
-  job->addEnvelope(doc, memoLines, picture, quality);
+  job->addEnvelope(doc, texts, picture, quality);
   job->finish();
 }
 

@@ -30,10 +30,10 @@ std::unique_ptr<TPageJob> StartPrintJob(QPrinter& printer, const TPagePlacement&
 // the spooler's reason where it gives one) or ECannotWrite.
 void PrintBitmap(QPrinter& printer, const QImage& bitmap, int percent, const TPagePlacement& placement = {});
 
-// The envelope of `doc`'s blocks (block 10 from `memoLines`) and `picture`,
+// The envelope of `doc`'s blocks showing `texts` and `picture`,
 // as TPageJob::addEnvelope draws them, on one page of `printer` in
 // `quality`, under the busy cursor as PrintBitmap prints.
-void PrintEnvelopePage(QPrinter& printer, const TDocument& doc, const QStringList& memoLines,
+void PrintEnvelopePage(QPrinter& printer, const TDocument& doc, const TEnvelopeTexts& texts,
                        const QImage& picture, TPrintQuality quality, const TPagePlacement& placement,
                        const QString& title = {});
 

@@ -63,7 +63,7 @@ QImage RenderInProcess(const QString& file, QSize size) {
   TDocument doc;
   ReadDocument(QFile::encodeName(file).toStdString(), doc);
   doc.PictureLoaded = true;
-  return RenderEnvelope(doc, size, MemoLinesFromText(doc.Blocks[10].Text));
+  return RenderEnvelope(doc, size, EnvelopeTextsOf(doc.Blocks));
 }
 
 TEST_F(Cli, HelpListsTheCommands) {

@@ -152,7 +152,7 @@ TEST_F(Merge, FaultsAreFoundBeforeAnythingIsWritten) {
            {"Name,Street,City,Note\nA,B,C,D\n\"Two\nlines\",B,C,D\n",
             {"row 2, column \"Name\", block 1: the text takes one line"}},
            {"Name,Street,City,Note\nA,B,C,D\nA," + QByteArray(250, 's') + ",C,D\n",
-            {"row 2, columns \"Street\", \"City\", block 2: the text is 257 bytes long"}},
+            {"row 2, columns \"Street\", \"City\", block 2: the text is 257 characters long"}},
            {"Name,Street,City,Note\nA,B,C,D\nA,B,C,\xE2\x82\xB9\nA,B,\xF0\x9F\x98\x80,D\n",
             {"row 2, column \"Note\", block 10: the text cannot hold \"\xE2\x82\xB9\" (U+20B9)",
              "row 3, column \"City\", block 2: the text cannot hold \"\xF0\x9F\x98\x80\" (U+1F600)"}},
@@ -169,6 +169,68 @@ TEST_F(Merge, FaultsAreFoundBeforeAnythingIsWritten) {
     EXPECT_FALSE(QFile::exists(path("out.pdf")));
     EXPECT_FALSE(QFile::exists(path("row-1.tvl")));
   }
+}
+
+// Names as an international address list has them: Latin with diacritics,
+// Greek, Kazakh, Turkish, Vietnamese and Cyrillic, drawn as text in the
+// PDF. Only the documents that --tvl keeps are held to Windows-1251, and
+// only they are refused.
+class InternationalMerge : public Merge {
+ protected:
+  QString names = QStringLiteral(TOVRELL_FIXTURES "/csv/international-names.csv");
+  QStringList rows() const {
+    QFile file(names);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeFirst();
+    return lines;
+  }
+};
+
+TEST_F(InternationalMerge, EveryNameIsOnItsPageInItsOwnScript) {
+  const QString doc = writeTemplate(false);
+  const QString pdf = path("names.pdf");
+  const CliRun run = RunCli({"merge", doc, names, pdf});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QStringList all = rows();
+  ASSERT_EQ(PdfPages(pdf), all.size());
+  for (int row = 1; row <= all.size(); ++row) {
+    const QStringList fields = all[row - 1].split(QLatin1Char(','));
+    const QString text = PdfPageText(pdf, row);
+    for (const QString& expected :
+         {fields[0], fields[1] + ", " + fields[2] + " {1}", "Dear " + fields[0] + ",", fields[3]})
+      EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
+  }
+}
+
+TEST_F(InternationalMerge, DocumentsAreRefusedOnlyForTheRowsWindows1251CannotHold) {
+  const QString doc = writeTemplate(false);
+  const CliRun refused = RunCli({"merge", doc, names, path("out.pdf"), "--tvl", path("row-{n}.tvl")});
+  EXPECT_EQ(refused.exitCode, 1);
+  const QString err = QString::fromUtf8(refused.err);
+  for (const QString& expected :
+       {QStringLiteral(
+            "row 1, column \"Name\", block 1: the text cannot hold \"ë\" (U+00EB) in Windows-1251"),
+        QStringLiteral("row 5, column \"Name\", block 1: the text cannot hold \"Ζ\" (U+0396)"),
+        QStringLiteral("row 6, column \"Name\", block 1: the text cannot hold \"Ә\" (U+04D8)"),
+        QStringLiteral("nothing was written")})
+    EXPECT_TRUE(err.contains(expected)) << expected.toStdString() << " in " << err.toStdString();
+  EXPECT_FALSE(err.contains(QStringLiteral("row 7"))) << "Cyrillic is stored: " << err.toStdString();
+  EXPECT_FALSE(QFile::exists(path("out.pdf")));
+  EXPECT_FALSE(QFile::exists(path("row-7.tvl")));
+
+  // Left out, each row still has its page; only its document is missing.
+  const CliRun skipped =
+      RunCli({"merge", doc, names, path("out.pdf"), "--tvl", path("row-{n}.tvl"), "--skip-bad"});
+  ASSERT_EQ(skipped.exitCode, 0) << skipped.err.toStdString();
+  EXPECT_TRUE(skipped.err.contains("no document: row 1, column \"Name\", block 1"))
+      << skipped.err.toStdString();
+  EXPECT_EQ(PdfPages(path("out.pdf")), rows().size());
+  for (int row = 1; row <= rows().size(); ++row)
+    EXPECT_EQ(QFile::exists(path(QStringLiteral("row-%1.tvl").arg(row))), row == 7) << row;
+  TDocument stored;
+  ReadDocument(QFile::encodeName(path("row-7.tvl")).toStdString(), stored);
+  EXPECT_EQ(stored.Blocks[1].Text.view(), "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2");
 }
 
 // Every file the merge cannot read or write is named in its error.

@@ -85,9 +85,9 @@ class CommandsTest : public WindowTest {
   // Takes the error texts shown so far.
   QStringList takeErrors() { return std::exchange(errors, {}); }
 
-  // The envelope `doc` makes with these memo lines on a fresh preview surface.
-  static QImage Rendered(const TDocument& doc, const QStringList& memoLines) {
-    return RenderEnvelope(doc, PreviewSurfaceSize, memoLines);
+  // The envelope `doc` makes on a fresh preview surface.
+  static QImage Rendered(const TDocument& doc) {
+    return RenderEnvelope(doc, PreviewSurfaceSize, EnvelopeTextsOf(doc.Blocks));
   }
 
   // What the window shows: the nine editors and the memo.

@@ -61,7 +61,7 @@ TEST_F(CommandsTest, OpenShowsTheWholeDocumentInTheEditorsTheMemoAndThePreview) 
   // The preview is the file's envelope: fonts, alignments, positions and picture.
   const TDocument doc = AsDocument(file);
   const QImage shown = preview();
-  EXPECT_EQ(shown, Rendered(doc, MemoLinesFromText(file.Blocks[10].Text)));
+  EXPECT_EQ(shown, Rendered(doc));
   // The picture's 4 x 2 pixels stretched over the face, away from the texts.
   const QRgb top[] = {qRgb(255, 200, 200), qRgb(200, 255, 200), qRgb(200, 200, 255), qRgb(255, 255, 160)};
   const QRgb bottom[] = {qRgb(160, 255, 255), qRgb(255, 160, 255), qRgb(230, 230, 230), qRgb(255, 220, 170)};
@@ -71,7 +71,7 @@ TEST_F(CommandsTest, OpenShowsTheWholeDocumentInTheEditorsTheMemoAndThePreview) 
     EXPECT_EQ(shown.pixel(x, 600), bottom[i]) << i;
   }
   // Blocks above and below the face are drawn where the file puts them.
-  EXPECT_GT(InkIn(shown, 40, 56), InkIn(Rendered(TDocument{}, {}), 40, 56) + 50);
+  EXPECT_GT(InkIn(shown, 40, 56), InkIn(Rendered(TDocument{}), 40, 56) + 50);
   EXPECT_GT(InkIn(shown, 700, 716), 50);
 }
 

@@ -121,7 +121,7 @@ TEST_F(CommandsTest, AnEmptyBitmapFileGivesAnEmptyPictureAndDrawsNone) {
   EXPECT_TRUE(form->Document.PictureLoaded);
   EXPECT_EQ(form->Document.Picture.Width, 0);
   EXPECT_EQ(form->Document.Picture.Height, 0);
-  EXPECT_EQ(preview(), Rendered(form->Document, {}));
+  EXPECT_EQ(preview(), Rendered(form->Document));
   EXPECT_EQ(preview().pixel(CellCentre(0, 0)), qRgb(255, 255, 255));
 }
 

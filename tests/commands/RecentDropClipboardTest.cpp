@@ -639,7 +639,7 @@ TEST_F(RecentDropClipboardTest, CopyEnvelopePutsThePrintImageAndAPdfPageOnTheCli
   ASSERT_TRUE(data->hasImage());
   const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(image.size(), PrintSurfaceSize);
-  EXPECT_EQ(image, RenderEnvelope(form->Document, PrintSurfaceSize, form->MemoLines())
+  EXPECT_EQ(image, RenderEnvelope(form->Document, PrintSurfaceSize, form->Texts())
                        .convertToFormat(QImage::Format_RGB32));
 
   const QByteArray pdf = data->data(QStringLiteral("application/pdf"));

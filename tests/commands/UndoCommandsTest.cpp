@@ -82,7 +82,7 @@ TEST_F(UndoTest, UndoAndRedoBringBackTheSavedBytesOfEveryKindOfChange) {
     undo();
     EXPECT_EQ(saved(QStringLiteral("undone.tvl")), before);
     EXPECT_EQ(shownTexts(), shownBefore);
-    EXPECT_EQ(preview(), Rendered(form->Document, form->MemoLines()));
+    EXPECT_EQ(preview(), Rendered(form->Document));
 
     redo();
     EXPECT_EQ(saved(QStringLiteral("redone.tvl")), changed);

@@ -10,6 +10,12 @@ using namespace tovrell;
 
 namespace {
 
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 TEST(BlockTextFor, KeepsTheWindowsEditingRules) {
   const std::string long255(255, 'x');
   struct Case {
@@ -90,6 +96,11 @@ TEST_F(MailMergeRows, FillsEachBlockFromItsColumns) {
             "1, Oslo");
   EXPECT_EQ(r.blocks[3].Text.view(), "static");
   EXPECT_EQ(r.blocks[10].Text.view(), "Ann\r\nRing\r\ntwice");
+  // The texts as drawn: UTF-8, the template's own blocks too.
+  EXPECT_EQ(r.texts[1], "Main St\xC2\xA0" "1, Oslo");
+  EXPECT_EQ(r.texts[2], "static");
+  EXPECT_EQ(r.texts[9], "Ann\nRing\ntwice");
+  EXPECT_TRUE(r.storeErrors.empty());
   // A short row's missing fields are empty.
   const TMailMerge::TResult shortRow = merge.fill(2, {"Bo"});
   EXPECT_TRUE(shortRow.errors.empty());
@@ -106,11 +117,13 @@ TEST_F(MailMergeRows, ErrorsNameRowColumnAndBlock) {
   for (const Case& c : std::vector<Case>{
            {{"A\nB", "s", "c"},
             {"row 4, column \"Name\", block 1: the text takes one line, and the text holds a line break"}},
-           {{"a", "\xC3\xA4", "c", "\xC3\xA4"},
-            {"row 4, column \"Street\", block 2: the text cannot hold \"\xC3\xA4\" (U+00E4) in Windows-1251",
-             "row 4, column \"Note\", block 10: the text cannot hold \"\xC3\xA4\" (U+00E4) in Windows-1251"}},
            {{"a", std::string(200, 's'), std::string(60, 'c')},
-            {"row 4, columns \"Street\", \"City\", block 2: the text is 262 bytes long in Windows-1251, at "
+            {"row 4, columns \"Street\", \"City\", block 2: the text is 262 characters long, at most 255 fit"}},
+           // Characters are counted, whatever their script: 200 Greek letters are 400 bytes.
+           {{"a", Repeated("\xCE\xB6", 200), std::string(60, 'c')},
+            {"row 4, columns \"Street\", \"City\", block 2: the text is 262 characters long, at most 255 fit"}},
+           {{"a", "s", "c", std::string(256, 'n')},
+            {"row 4, column \"Note\", block 10: the text is 259 characters long (a line break counts two), at "
              "most 255 fit"}},
            {{"a", "s", "c", "", "extra"}, {"row 4: 5 fields, but the header names 4 columns"}},
        }) {
@@ -118,6 +131,29 @@ TEST_F(MailMergeRows, ErrorsNameRowColumnAndBlock) {
   }
   // Empty fields past the header are what a spreadsheet's trailing separators leave.
   EXPECT_TRUE(merge.fill(4, {"a", "s", "c", "", "", ""}).errors.empty());
+}
+
+// Names in any script are drawn as they are; only the row's document, kept
+// in Windows-1251, cannot hold them, and says which character and column.
+TEST_F(MailMergeRows, TextsInAnyScriptMergeAndOnlyTheirDocumentIsRefused) {
+  const TMailMerge merge(blocks, {"Name", "Street", "City", "Note"});
+  const std::string zoe = "Zo\xC3\xAB M\xC3\xBCller";                     // Zoë Müller
+  const std::string greek = "\xCE\x96\xCF\x89\xCE\xAE";                      // Ζωή
+  const std::string kazakh = "\xD3\x98\xD0\xB9\xD0\xB3\xD0\xB5\xD1\x80\xD1\x96\xD0\xBC";  // Әйгерім
+  const TMailMerge::TResult r = merge.fill(7, {zoe, greek, "Almaty", kazakh});
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(r.texts[0], zoe);
+  EXPECT_EQ(r.texts[1], greek + ", Almaty");
+  EXPECT_EQ(r.texts[9], zoe + "\n" + kazakh);
+  EXPECT_EQ(r.storeErrors,
+            (std::vector<std::string>{
+                "row 7, column \"Name\", block 1: the text cannot hold \"\xC3\xAB\" (U+00EB) in Windows-1251",
+                "row 7, column \"Street\", block 2: the text cannot hold \"\xCE\x96\" (U+0396) in Windows-1251",
+                "row 7, column \"Name\", block 10: the text cannot hold \"\xC3\xAB\" (U+00EB) in Windows-1251"}));
+  // Cyrillic is what Windows-1251 holds: the document stores it.
+  const TMailMerge::TResult cyrillic = merge.fill(8, {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "s", "c", "n"});
+  EXPECT_TRUE(cyrillic.storeErrors.empty());
+  EXPECT_EQ(cyrillic.blocks[1].Text.view(), "\xC8\xE2\xE0\xED");
 }
 
 TEST_F(MailMergeRows, TemplatesAreCheckedOnceForAllRows) {

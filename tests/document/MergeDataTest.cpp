@@ -58,7 +58,7 @@ TEST(MergeData, ChecksOnlyTheRangeAndPutsOutItsGoodRowsInOrder) {
   TMergeData data(DataHeldInMemory(csv), NameTemplate());
   data.checkRows(100);
   std::vector<std::string> names;
-  for (std::size_t row : GoodRows(data)) names.emplace_back(data.output(row)[1].Text.view());
+  for (std::size_t row : GoodRows(data)) names.emplace_back(data.output(row).blocks[1].Text.view());
   EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bob", "Cy", "Dee"}));
 }
 
@@ -75,6 +75,32 @@ TEST(MergeData, ListsAThousandFaultsAndCountsTheRest) {
   EXPECT_EQ(GoodRows(data), std::vector<std::size_t>{1006});
 }
 
+// Where each row's document is stored, a name Windows-1251 cannot hold
+// leaves out that document alone: the row is still good to draw.
+TEST(MergeData, RowsADocumentCannotHoldAreListedApartWhereDocumentsAreStored) {
+  const std::string csv = "Name\nAnn\nZo\xC3\xAB\n\"Two\nlines\"\n\xCE\x96\xCF\x89\xCE\xAE\n";
+  for (const bool stores : {false, true}) {
+    SCOPED_TRACE(stores);
+    TMergeData data(DataHeldInMemory(csv), NameTemplate(), {}, {}, stores);
+    data.checkRows(100);
+    EXPECT_EQ(GoodRows(data), (std::vector<std::size_t>{1, 2, 4}));
+    EXPECT_EQ(data.faultCount(), 1u);
+    EXPECT_EQ(data.storeFaultCount(), stores ? 2u : 0u);
+    EXPECT_EQ(data.canStore(2), !stores);
+    EXPECT_TRUE(data.canStore(1));
+    EXPECT_EQ(data.storableRowCount(), stores ? 1u : 3u);
+    if (stores)
+      EXPECT_EQ(
+          data.storeFaults().back(),
+          "row 4, column \"Name\", block 1: the text cannot hold \"\xCE\x96\" (U+0396) in Windows-1251");
+    EXPECT_EQ(data.output(4).texts[0], "\xCE\x96\xCF\x89\xCE\xAE");
+  }
+  // A row whose document could be stored when it was checked must still be.
+  TMergeData changed(Reads({csv, csv, "Name\nZo\xC3\xAB\n"}), NameTemplate(), {}, {}, true);
+  changed.checkRows(100);
+  EXPECT_THROW(changed.output(1), EMergeError);
+}
+
 // A file edited while a merge runs: a row that no longer merges is an error
 // naming it, never an envelope with "{Name}" on it.
 TEST(MergeData, DataThatChangedSinceItWasCheckedIsAnErrorNamingTheRow) {
@@ -82,7 +108,7 @@ TEST(MergeData, DataThatChangedSinceItWasCheckedIsAnErrorNamingTheRow) {
   {
     TMergeData data(Reads({checked, checked, "Name\nAnn\n\"B\nob\"\n"}), NameTemplate());
     data.checkRows(10);
-    EXPECT_EQ(std::string(data.output(1)[1].Text.view()), "Ann");
+    EXPECT_EQ(std::string(data.output(1).blocks[1].Text.view()), "Ann");
     try {
       data.output(2);
       FAIL() << "a changed row was put out";
@@ -114,7 +140,7 @@ TEST(MergeData, TheFirstReadSettlesTheEncoding) {
   TMergeData data(Reads({first, first, later}), NameTemplate());
   data.checkRows(5000);
   ASSERT_EQ(data.goodRowCount(), 2001u);
-  EXPECT_EQ(std::string(data.output(2001)[1].Text.view()), "\xC8\xE2\xE0\xED");
+  EXPECT_EQ(std::string(data.output(2001).blocks[1].Text.view()), "\xC8\xE2\xE0\xED");
 }
 
 }  // namespace

@@ -27,12 +27,19 @@ TDocument NewDocument() {
   return doc;
 }
 
+// The document's texts of blocks 1 to 9, and block 10 drawn as `memo`.
+TEnvelopeTexts TextsWithMemo(const TDocument& doc, const QStringList& memo) {
+  TEnvelopeTexts texts = EnvelopeTextsOf(doc.Blocks);
+  texts.memo = memo;
+  return texts;
+}
+
 QImage Render(const TDocument& doc, QSize size = PreviewSurfaceSize, const QStringList& memo = {}) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::green);  // anything the drawing leaves out shows up
   QPainter painter(&image);
   TFont surfaceFont;
-  DrawEnvelope(painter, size.width(), memo, doc, surfaceFont);
+  DrawEnvelope(painter, size.width(), TextsWithMemo(doc, memo), doc, surfaceFont);
   return image;
 }
 
@@ -178,7 +185,7 @@ TEST(Envelope, OutlineFollowsThePaintersTransform) {
     QPainter painter(&moved);
     painter.translate(10, 5);
     TFont surfaceFont;
-    DrawEnvelope(painter, 597, {}, NewDocument(), surfaceFont);
+    DrawEnvelope(painter, 597, EnvelopeTextsOf(NewDocument().Blocks), NewDocument(), surfaceFont);
   }
   EXPECT_EQ(moved.copy(QRect(QPoint(10, 5), PreviewSurfaceSize)), plain);
   // Scaled: every surface pixel becomes a 2 x 2 square.
@@ -187,7 +194,7 @@ TEST(Envelope, OutlineFollowsThePaintersTransform) {
     QPainter painter(&scaled);
     painter.scale(2, 2);
     TFont surfaceFont;
-    DrawEnvelope(painter, 597, {}, NewDocument(), surfaceFont);
+    DrawEnvelope(painter, 597, EnvelopeTextsOf(NewDocument().Blocks), NewDocument(), surfaceFont);
   }
   EXPECT_EQ(scaled.scaled(PreviewSurfaceSize), plain);
   EXPECT_EQ(scaled.pixel(2 * 56 + 1, 2 * 300 + 1), Black);
@@ -217,7 +224,7 @@ QImage RenderOutline(TOutlineStyle style, int scale = 1) {
     QPainter painter(&fine);
     painter.scale(scale, scale);
     TFont surfaceFont;
-    DrawEnvelope(painter, PrintSurfaceSize.width(), {}, NewDocument(), surfaceFont, QImage(), style);
+    DrawEnvelope(painter, PrintSurfaceSize.width(), EnvelopeTextsOf(NewDocument().Blocks), NewDocument(), surfaceFont, QImage(), style);
   }
   QImage image(PrintSurfaceSize, QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y)
@@ -264,7 +271,7 @@ TEST(Envelope, APdfPageHoldsTheOutlineAsLinesAndNoImage) {
     QPdfWriter writer(&buffer);
     QPainter painter(&writer);
     TFont surfaceFont;
-    DrawEnvelope(painter, 598, {}, NewDocument(), surfaceFont);
+    DrawEnvelope(painter, 598, EnvelopeTextsOf(NewDocument().Blocks), NewDocument(), surfaceFont);
   }
   EXPECT_FALSE(pdf.contains("/Subtype /Image"));
   // The page's drawing, which the writer compresses.
@@ -285,7 +292,7 @@ TEST(Envelope, FillsOnlyThePaintersClipRectangle) {
   QPainter painter(&image);
   painter.setClipRect(QRect(200, 300, 50, 40));
   TFont surfaceFont;
-  DrawEnvelope(painter, 597, {}, NewDocument(), surfaceFont);
+  DrawEnvelope(painter, 597, EnvelopeTextsOf(NewDocument().Blocks), NewDocument(), surfaceFont);
   painter.end();
   EXPECT_EQ(image.pixel(200, 300), White);
   EXPECT_EQ(image.pixel(249, 339), White);
@@ -556,12 +563,12 @@ TEST(Envelope, AnEmptyFaceNameDrawsInTheFaceBeforeIt) {
   QImage image(PreviewSurfaceSize, QImage::Format_RGB32);
   QPainter painter(&image);
   TFont surfaceFont;
-  DrawEnvelope(painter, 597, {}, doc, surfaceFont);
+  DrawEnvelope(painter, 597, EnvelopeTextsOf(doc.Blocks), doc, surfaceFont);
   EXPECT_EQ(surfaceFont.Name, "Liberation Mono");
   // The surface's font carries over to the next drawing too.
   doc.Blocks[1].Font.Name.assign("");
   TFontRecord seen;
-  DrawEnvelope(painter, 597, {}, doc, surfaceFont);
+  DrawEnvelope(painter, 597, EnvelopeTextsOf(doc.Blocks), doc, surfaceFont);
   FontToRecord(surfaceFont, seen);
   EXPECT_EQ(seen.Name.view(), "Liberation Mono");
 }
@@ -582,8 +589,8 @@ TEST(Envelope, TopsFromTheEdgesOfTheRangeDrawNothingOnTheSurface) {
 // Drawn once, then again on a fresh surface: a repaint draws the text from
 // what the first drawing kept of it.
 std::pair<QImage, QImage> DrawnTwice(const TDocument& doc, const QStringList& memo = {}) {
-  QImage first = RenderEnvelope(doc, PreviewSurfaceSize, memo);
-  return {first, RenderEnvelope(doc, PreviewSurfaceSize, memo)};
+  QImage first = RenderEnvelope(doc, PreviewSurfaceSize, TextsWithMemo(doc, memo));
+  return {first, RenderEnvelope(doc, PreviewSurfaceSize, TextsWithMemo(doc, memo))};
 }
 
 TEST(Envelope, ARepaintDrawsEveryTextWhereTheFirstPaintDid) {
@@ -628,7 +635,7 @@ TEST(Envelope, AFallbackFaceDoesNotMoveTheLineOffTheBaseline) {
       }
     return found;
   };
-  const auto expected = rows(RenderEnvelope(latin, PreviewSurfaceSize, {}));
+  const auto expected = rows(RenderEnvelope(latin, PreviewSurfaceSize, EnvelopeTextsOf(latin.Blocks)));
   ASSERT_TRUE(expected);
   const auto [first, again] = DrawnTwice(mixed);
   EXPECT_EQ(rows(first), expected);
@@ -641,7 +648,7 @@ TEST(Envelope, ABlockInAFaceWithALongNameDrawsInThatFace) {
     TDocument doc = NewDocument();
     SetFont(doc.Blocks[4], -20, Red, face.c_str());
     SetText(doc.Blocks[4], "Mono iiii WWWW");
-    return RenderEnvelope(doc, PreviewSurfaceSize, {});
+    return RenderEnvelope(doc, PreviewSurfaceSize, EnvelopeTextsOf(doc.Blocks));
   };
   const std::string name = test_support::LongNamedFace;
   const QImage expected = drawnIn("DejaVu Sans Mono");

@@ -58,7 +58,8 @@ TEST(PageJob, ALongJobGoesOnInATemporaryFileThatLeavesNothingBehind) {
   {
     // Nothing held in memory: every byte goes through the temporary file.
     TPageJob job(std::make_unique<TReadTwice>(delivered), A4, spool.path().toStdString(), 0);
-    for (int page = 0; page < 4; ++page) job.addEnvelope(doc, {}, picture, TPrintQuality::Sharp);
+    for (int page = 0; page < 4; ++page)
+      job.addEnvelope(doc, EnvelopeTextsOf(doc.Blocks), picture, TPrintQuality::Sharp);
     EXPECT_TRUE(QDir(spool.path()).isEmpty()) << "the file has no name";
     job.finish();
   }
@@ -82,8 +83,8 @@ TEST(PageJob, AJobThatIsNotFinishedDeliversNothing) {
   {
     TPageJob job(std::make_unique<TFileDestination>(pdf.toStdString(), pdf.toStdString()), A4,
                  spool.path().toStdString(), 0);
-    job.addEnvelope(Letter(), {}, {}, TPrintQuality::Sharp);
-    job.addEnvelope(Letter(), {}, {}, TPrintQuality::ExactPixels);
+    job.addEnvelope(Letter(), EnvelopeTextsOf(Letter().Blocks), {}, TPrintQuality::Sharp);
+    job.addEnvelope(Letter(), EnvelopeTextsOf(Letter().Blocks), {}, TPrintQuality::ExactPixels);
   }
   EXPECT_FALSE(QFile::exists(pdf));
   EXPECT_TRUE(QDir(spool.path()).isEmpty());
@@ -94,7 +95,7 @@ TEST(PageJob, PagesThatCannotBeKeptAreAFailureOfTheJob) {
   const QString pdf = out.filePath(QStringLiteral("out.pdf"));
   const std::string missing = out.filePath(QStringLiteral("missing")).toStdString();
   TPageJob job(std::make_unique<TFileDestination>(pdf.toStdString(), pdf.toStdString()), A4, missing, 0);
-  job.addEnvelope(Letter(), {}, {}, TPrintQuality::Sharp);
+  job.addEnvelope(Letter(), EnvelopeTextsOf(Letter().Blocks), {}, TPrintQuality::Sharp);
   try {
     job.finish();
     ADD_FAILURE() << "a job without room for its pages was delivered";
@@ -109,7 +110,7 @@ TEST(PageJob, PagesThatCannotBeKeptAreAFailureOfTheJob) {
 TEST(PageJob, ASheetIsThePaperWithTheLastPageOnIt) {
   const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(20, 30, 40, 50));
   TPageJob sheet(TPageJob::TSheet{}, {letter, 144, {}, {}});
-  sheet.addEnvelope(Letter(), {}, {}, TPrintQuality::Sharp);
+  sheet.addEnvelope(Letter(), EnvelopeTextsOf(Letter().Blocks), {}, TPrintQuality::Sharp);
   sheet.finish();
   ASSERT_EQ(sheet.sheet().size(), QSize(1584, 1224));
   // Fitted to the printable area's 1064 pixels' height at its top left
@@ -126,7 +127,8 @@ TEST(PageJob, ASheetIsThePaperWithTheLastPageOnIt) {
   EXPECT_GE(ink.bottom(), 1120);
 
   TPageJob tooSmall(TPageJob::TSheet{}, {letter, 72, {TPrintScale::Actual, {}}, {}});
-  EXPECT_THROW(tooSmall.addEnvelope(Letter(), {}, {}, TPrintQuality::Sharp), EPrinter);
+  EXPECT_THROW(tooSmall.addEnvelope(Letter(), EnvelopeTextsOf(Letter().Blocks), {}, TPrintQuality::Sharp),
+               EPrinter);
 }
 
 }  // namespace

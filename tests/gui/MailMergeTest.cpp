@@ -77,7 +77,7 @@ class MailMergeTest : public WindowTest {
   static THeadBytes Stored(const TBlocks& blocks) { return EncodeDocumentHead(blocks, TPicture{}); }
 
   static QImage Rendered(const TDocument& doc) {
-    return RenderEnvelope(doc, PreviewSurfaceSize, MemoLinesFromText(doc.Blocks[10].Text))
+    return RenderEnvelope(doc, PreviewSurfaceSize, EnvelopeTextsOf(doc.Blocks))
         .convertToFormat(QImage::Format_RGB32);
   }
 
@@ -177,6 +177,43 @@ TEST_F(MailMergeTest, StepsThroughTheRowsWithEachMergedEnvelopeInThePreviewAndLe
   EXPECT_TRUE(preview() == own);
   EXPECT_TRUE(Stored(form->Document.Blocks) == before);
   EXPECT_FALSE(form->History.CanUndo());
+}
+
+// Names the document's Windows-1251 cannot hold are still names to print:
+// the preview and the export show them in their own script.
+TEST_F(MailMergeTest, NamesInAnyScriptShowInThePreviewAndTheExport) {
+  typeTemplate();
+  const QStringList names{QStringLiteral("Zoë Müller"), QStringLiteral("Ζωή Παπαδοπούλου"),
+                          QStringLiteral("Әйгерім Нұрланқызы")};
+  const QString csv = writeFile(QStringLiteral("names.csv"),
+                                ("Name;City;Street\r\n" + names[0] + ";Zürich;Straße 3\r\n" + names[1] +
+                                 ";Αθήνα;Ερμού 15\r\n" + names[2] + ";Алматы;Абай даңғылы 44\r\n")
+                                    .toUtf8());
+  // What the preview must show for row 1: the window's blocks with the row's texts.
+  TEnvelopeTexts texts = EnvelopeTextsOf(form->Document.Blocks);
+  texts.lines[0] = names[0];
+  texts.lines[1] = QStringLiteral("г. Zürich");
+  texts.memo = QStringList{"Dear " + names[0] + ",", QStringLiteral("Straße 3")};
+  TDocument doc;
+  doc.Blocks = form->Document.Blocks;
+  const QImage expected =
+      RenderEnvelope(doc, PreviewSurfaceSize, texts).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(expected == Rendered(form->Document));
+
+  runCommand("MailMergeAction", QStringLiteral("MailMergeDialog"), [&](QDialog& dialog) {
+    OpenData(dialog, csv);
+    EXPECT_TRUE(Items(dialog, "faultList").isEmpty()) << Items(dialog, "faultList").join('\n').toStdString();
+    EXPECT_TRUE(preview() == expected);
+    answerExport(path(QStringLiteral("names")), WaitToEnd);
+    test_support::Click(dialog, QStringLiteral("exportButton"));
+    dialog.reject();
+  });
+  const QString pdf = path(QStringLiteral("names.pdf"));
+  ASSERT_EQ(PdfPages(pdf), 3);
+  for (int page = 1; page <= 3; ++page) {
+    const QString text = PdfPageText(pdf, page);
+    EXPECT_TRUE(text.contains(names[page - 1])) << text.toStdString();
+  }
 }
 
 TEST_F(MailMergeTest, DataThatCannotBeMergedIsSaidInTheDialogAndNothingCanBeOutput) {

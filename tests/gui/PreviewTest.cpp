@@ -175,9 +175,9 @@ TEST_F(PreviewTest, AFaceWithALongNamePickedInTheFontDialogIsWhatThePreviewAndTh
   // The test face is DejaVu Sans Mono by another name.
   TDocument same = form->Document;
   same.Blocks[4].Font.Name.assign("DejaVu Sans Mono");
-  EXPECT_TRUE(preview() == RenderEnvelope(same, PreviewSurfaceSize, {}));
-  EXPECT_TRUE(RenderEnvelope(form->Document, PrintSurfaceSize, form->MemoLines()) ==
-              RenderEnvelope(same, PrintSurfaceSize, {}));
+  EXPECT_TRUE(preview() == RenderEnvelope(same, PreviewSurfaceSize, EnvelopeTextsOf(same.Blocks)));
+  EXPECT_TRUE(RenderEnvelope(form->Document, PrintSurfaceSize, form->Texts()) ==
+              RenderEnvelope(same, PrintSurfaceSize, EnvelopeTextsOf(same.Blocks)));
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST(EnglishDesktop, EverythingTheWindowShowsIsEnglish) {
 
   // The merge dialog, with data open, so its counts show too.
   TMailMergeDialog merge(
-      form.Document, {}, *form.MergeDataDialog, *form.PdfDialog, [](const TBlocks*) {}, &form);
+      form.Document, {}, *form.MergeDataDialog, *form.PdfDialog, [](const TMailMerge::TResult*) {}, &form);
   QTemporaryDir dir;
   const QString data = dir.filePath(QStringLiteral("data.csv"));
   QFile file(data);

@@ -108,10 +108,10 @@ TEST(PageJobSheet, IsThePageTheJobsPdfPrints) {
       const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
       TPageJob job(std::make_unique<TFileDestination>(pdf.toStdString(), pdf.toStdString()),
                    {c.layout, 1200, c.placement, {}});
-      job.addEnvelope(doc, {}, {}, quality);
+      job.addEnvelope(doc, EnvelopeTextsOf(doc.Blocks), {}, quality);
       job.finish();
       TPageJob sheet(TPageJob::TSheet{}, {c.layout, dpi, c.placement, {}});
-      sheet.addEnvelope(doc, {}, {}, quality);
+      sheet.addEnvelope(doc, EnvelopeTextsOf(doc.Blocks), {}, quality);
       sheet.finish();
       ExpectSamePage(sheet.sheet(), RasterizePdf(pdf, dpi));
     }
@@ -153,7 +153,7 @@ TEST(StretchDrawDIB, CopiesEveryPixelIntoTheRectangleWithoutSmoothing) {
 
 TEST(RenderEnvelope, PrintImageIsTheEnvelopeOnTheLargerSurface) {
   const TDocument doc = MakeTestDocument();
-  const QImage image = RenderEnvelope(doc, PrintSurfaceSize, {});
+  const QImage image = RenderEnvelope(doc, PrintSurfaceSize, EnvelopeTextsOf(doc.Blocks));
   ASSERT_EQ(image.size(), QSize(598, 1101));
   EXPECT_EQ(image.pixel(56, 300), qRgb(0, 0, 0)) << "the face's left edge";
   EXPECT_EQ(image.pixel(300, 100), qRgb(0, 0, 0)) << "the face's top edge";
@@ -180,7 +180,8 @@ struct PdfPrint {
 };
 
 TEST(PrintBitmap, PutsTheImageAtTheTopLeftOfThePrintableArea) {
-  const QImage image = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
+  const QImage image =
+      RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, EnvelopeTextsOf(MakeTestDocument().Blocks));
   const struct {
     QPageSize::PageSizeId size;
     QPageLayout::Orientation orientation;
@@ -201,7 +202,8 @@ TEST(PrintBitmap, PutsTheImageAtTheTopLeftOfThePrintableArea) {
 }
 
 TEST(PrintBitmap, ScalesByPercent) {
-  const QImage image = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
+  const QImage image =
+      RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, EnvelopeTextsOf(MakeTestDocument().Blocks));
   PdfPrint print(QPageSize(QPageSize::A4), QPageLayout::Portrait, {});
   PrintBitmap(print.printer, image, 50);
   const QRectF full = EnvelopeOnPrintableArea(print.printer.pageLayout().paintRect(QPageLayout::Point));
@@ -210,7 +212,8 @@ TEST(PrintBitmap, ScalesByPercent) {
 }
 
 TEST(PrintBitmap, AFileThatCannotBeWrittenFailsAndPutsTheCursorBack) {
-  const QImage image = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
+  const QImage image =
+      RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, EnvelopeTextsOf(MakeTestDocument().Blocks));
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QStringLiteral("/nonexistent-folder/page.pdf"));
@@ -225,7 +228,8 @@ TEST(PrintBitmap, AFileThatCannotBeWrittenFailsAndPutsTheCursorBack) {
 }
 
 TEST(PrintBitmap, ShowsTheBusyCursorOnlyWhilePrinting) {
-  const QImage image = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
+  const QImage image =
+      RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, EnvelopeTextsOf(MakeTestDocument().Blocks));
   PdfPrint print(QPageSize(QPageSize::A4), QPageLayout::Portrait, {});
   PrintBitmap(print.printer, image, 100);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -236,7 +240,8 @@ TEST(RenderPdf, WritesThePageAPrintProduces) {
   REQUIRE_CLI();
   QTemporaryDir folder;
   const QString document = SaveTestDocument(folder.path());
-  const QImage expected = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
+  const QImage expected =
+      RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, EnvelopeTextsOf(MakeTestDocument().Blocks));
   const struct {
     QStringList options;
     QSizeF pagePt;
@@ -261,7 +266,8 @@ TEST(RenderPdf, PlacesThePageAsScaleAndOffsetSay) {
   REQUIRE_CLI();
   QTemporaryDir folder;
   const QString document = SaveTestDocument(folder.path());
-  const QImage expected = RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, {});
+  const QImage expected =
+      RenderEnvelope(MakeTestDocument(), PrintSurfaceSize, EnvelopeTextsOf(MakeTestDocument().Blocks));
   // The print image at 96 pixels to the inch is 448.5 × 825.75 points.
   const QSizeF actual(448.5, 825.75);
   const double mm = 72 / 25.4;

@@ -33,7 +33,7 @@ TEST(PrintWithoutDefaultPrinter, FailsBeforeTheDialogAndPrintsNothing) {
   for (const QString& queue : Sandbox().Queues) before[queue] = PdfsOf(queue);
   QWidget window;
   try {
-    PrintEnvelope(&window, MakeTestDocument(), {});
+    PrintEnvelope(&window, MakeTestDocument(), EnvelopeTextsOf(MakeTestDocument().Blocks));
     FAIL() << "printed without a default printer";
   } catch (const EPrinter& e) {
     EXPECT_STREQ(e.what(), "There is no default printer currently selected");

@@ -30,7 +30,7 @@ TEST(PrintWithoutPrinters, ShowsTheMessageInsteadOfTheDialog) {
     test_support::PressOk(box);
   });
   QWidget window;
-  EXPECT_NO_THROW(PrintEnvelope(&window, MakeTestDocument(), {}));
+  EXPECT_NO_THROW(PrintEnvelope(&window, MakeTestDocument(), EnvelopeTextsOf(MakeTestDocument().Blocks)));
   EXPECT_EQ(messages, QStringList{QStringLiteral("There are no printers in your system!")});
   EXPECT_EQ(messageParent, &window);
   EXPECT_EQ(dialogs.shown(QStringLiteral("bsSkinSmallPrintDialog1")), 0);

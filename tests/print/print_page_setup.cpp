@@ -123,7 +123,7 @@ class PageSetupThroughSpooler : public testing::Test {
     return RasterizePdf(pdfs.first(), Dpi);
   }
 
-  QImage PrintImage() const { return RenderEnvelope(form->Document, PrintSurfaceSize, form->MemoLines()); }
+  QImage PrintImage() const { return RenderEnvelope(form->Document, PrintSurfaceSize, form->Texts()); }
 
   DialogAnswers dialogs;
   QStringList errors;

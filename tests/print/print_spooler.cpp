@@ -89,7 +89,7 @@ class PrintThroughSpooler : public testing::Test {
 
 TEST_F(PrintThroughSpooler, PrintsTheEnvelopeOnTheDefaultPrinter) {
   const QStringList before = PdfsOf(first);
-  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, {});
+  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, EnvelopeTextsOf(doc.Blocks));
   dialogs.on(PrintSetup, [&](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Print setup"));
     auto* list = ControlOf<QListWidget>(dialog, "printerList");
@@ -100,7 +100,7 @@ TEST_F(PrintThroughSpooler, PrintsTheEnvelopeOnTheDefaultPrinter) {
     doc.Blocks[1].Text.assign("");
     PressOk(dialog);
   });
-  PrintEnvelope(&window, doc, {});
+  PrintEnvelope(&window, doc, EnvelopeTextsOf(doc.Blocks));
   EXPECT_EQ(dialogs.shown(PrintSetup), 1);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -119,11 +119,12 @@ TEST_F(PrintThroughSpooler, APrinterChosenInTheListPrintsAndStaysCurrent) {
     EXPECT_EQ(PrinterOf(dialog).printerName(), second) << "current at once";
     PressOk(dialog);
   });
-  PrintEnvelope(&window, doc, {});
+  PrintEnvelope(&window, doc, EnvelopeTextsOf(doc.Blocks));
   const QStringList pdfs = WaitForNewPdfs(second, before);
   ASSERT_EQ(pdfs.size(), 1);
   // Anchored at the top left corner of the printable area, not of the paper.
-  ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, RenderEnvelope(doc, PrintSurfaceSize, {}),
+  ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi,
+                    RenderEnvelope(doc, PrintSurfaceSize, EnvelopeTextsOf(doc.Blocks)),
                     EnvelopeOnPrintableArea(A4WithMargins));
 
   // The next print command starts on the printer chosen before.
@@ -132,7 +133,7 @@ TEST_F(PrintThroughSpooler, APrinterChosenInTheListPrintsAndStaysCurrent) {
     current = CurrentPrinter(dialog);
     PressCancel(dialog);
   });
-  PrintEnvelope(&window, doc, {});
+  PrintEnvelope(&window, doc, EnvelopeTextsOf(doc.Blocks));
   EXPECT_EQ(current, second);
 }
 
@@ -153,7 +154,7 @@ TEST_F(PrintThroughSpooler, CancelPrintsNothingAndPutsBackPrinterAndProperties) 
     EXPECT_EQ(PrinterOf(shown).pageLayout().orientation(), QPageLayout::Landscape);
     PressCancel(shown);
   });
-  PrintEnvelope(&window, doc, {});
+  PrintEnvelope(&window, doc, EnvelopeTextsOf(doc.Blocks));
 
   EXPECT_EQ(dialog.printer().printerName(), first);
   EXPECT_EQ(dialog.printer().pageLayout().orientation(), QPageLayout::Portrait);
@@ -172,7 +173,7 @@ TEST_F(PrintThroughSpooler, WithoutAHandlerTheDialogRunsModally) {
     shownTitle = dialog->windowTitle();
     PressCancel(*dialog);
   });
-  PrintEnvelope(&window, doc, {});
+  PrintEnvelope(&window, doc, EnvelopeTextsOf(doc.Blocks));
   EXPECT_EQ(shownTitle, QStringLiteral("Print setup"));
   EXPECT_EQ(CompletedJobCount(), jobsBefore);
 }
@@ -189,7 +190,7 @@ TEST_F(PrintThroughSpooler, APrinterRefusingJobsGivesTheSpoolersReason) {
     PressOk(dialog);
   });
   try {
-    PrintEnvelope(&window, doc, {});
+    PrintEnvelope(&window, doc, EnvelopeTextsOf(doc.Blocks));
     FAIL() << "a refused job was reported as printed";
   } catch (const EPrinter& e) {
     EXPECT_NE(std::string(e.what()).find("not accepting jobs"), std::string::npos) << e.what();
@@ -204,7 +205,7 @@ TEST_F(PrintThroughSpooler, ThePrintButtonPrintsTheWindowsEnvelope) {
     TForm1 form;
     form.show();
     form.Document.Blocks = MakeTestDocument().Blocks;
-    const QImage expected = RenderEnvelope(form.Document, PrintSurfaceSize, form.MemoLines());
+    const QImage expected = RenderEnvelope(form.Document, PrintSurfaceSize, form.Texts());
     const QStringList before = PdfsOf(first);
     dialogs.on(PrintSetup, [&](QDialog& dialog) {
       EXPECT_EQ(dialog.parent(), &form);
@@ -223,7 +224,7 @@ TEST_F(PrintThroughSpooler, TheCommandLinePrintsOnTheDefaultOrTheNamedPrinter) {
   REQUIRE_CLI();
   QTemporaryDir folder;
   const QString document = SaveTestDocument(folder.path());
-  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, {});
+  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, EnvelopeTextsOf(doc.Blocks));
   const struct {
     QStringList options;
     QString queue;
@@ -253,7 +254,7 @@ TEST_F(PrintThroughSpooler, TheCommandLinesMergePrintsEveryRowInOneJob) {
   ASSERT_TRUE(data.open(QIODevice::WriteOnly));
   data.write("Unused\none\ntwo\nthree\n");
   data.close();
-  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, {});
+  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, EnvelopeTextsOf(doc.Blocks));
   const QStringList before = PdfsOf(second);
   const int jobsBefore = CompletedJobCount();
   const TCliRun run = RunCli({QStringLiteral("merge"), document, data.fileName(), QStringLiteral("--print"),
@@ -290,8 +291,7 @@ TEST_F(PrintThroughSpooler, TheMergeDialogPrintsEveryRowInOneJobAndExportsThePri
     TDocument firstRow;
     firstRow.Blocks = form.Document.Blocks;
     SetText(firstRow.Blocks[1], "Ann");
-    const QImage expected =
-        RenderEnvelope(firstRow, PrintSurfaceSize, MemoLinesFromText(firstRow.Blocks[BlockCount].Text));
+    const QImage expected = RenderEnvelope(firstRow, PrintSurfaceSize, EnvelopeTextsOf(firstRow.Blocks));
     const QStringList before = PdfsOf(second);
     const int jobsBefore = CompletedJobCount();
     dialogs.on(PrintSetup, [&](QDialog& dialog) {
@@ -349,7 +349,8 @@ TEST_F(PrintThroughSpooler, APrintUnderAFileSizeLimitIsCompleteOrAnError) {
                              << run.Errors.toStdString();
   const QStringList pdfs = WaitForNewPdfs(first, before);
   ASSERT_EQ(pdfs.size(), 1);
-  ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi, RenderEnvelope(doc, PrintSurfaceSize, {}),
+  ExpectImageOnPage(RasterizePdf(pdfs.first(), Dpi), Dpi,
+                    RenderEnvelope(doc, PrintSurfaceSize, EnvelopeTextsOf(doc.Blocks)),
                     EnvelopeOnPrintableArea(A4FullPage));
 }
 
@@ -395,7 +396,7 @@ class OtherPaper {
 TEST_F(PrintThroughSpooler, APrintIsOnThePaperThePrinterIsSetUpWithInEitherQuality) {
   QTemporaryDir folder;
   const QString document = SaveTestDocument(folder.path());
-  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, {});
+  const QImage expected = RenderEnvelope(doc, PrintSurfaceSize, EnvelopeTextsOf(doc.Blocks));
   const struct {
     OtherPaper::Where where;
     const char* paper;
@@ -432,7 +433,7 @@ TEST_F(PrintThroughSpooler, APrintIsOnThePaperThePrinterIsSetUpWithInEitherQuali
       QWidget printWindow;  // a print-setup dialog of its own, first used now
       PrintSetupDialogOf(&printWindow).setQuality(quality);
       dialogs.on(PrintSetup, [](QDialog& dialog) { PressOk(dialog); });
-      PrintEnvelope(&printWindow, doc, {});
+      PrintEnvelope(&printWindow, doc, EnvelopeTextsOf(doc.Blocks));
       expectPage(WaitForNewPdfs(first, before));
     }
 }
@@ -447,14 +448,14 @@ TEST_F(PrintThroughSpooler, APrinterChosenInTheListBringsItsOwnPaperInEitherQual
       Choose(dialog, second);
       PressOk(dialog);
     });
-    PrintEnvelope(&window, doc, {});
+    PrintEnvelope(&window, doc, EnvelopeTextsOf(doc.Blocks));
     const QStringList pdfs = WaitForNewPdfs(second, before);
     ASSERT_EQ(pdfs.size(), 1);
     const QImage page = RasterizePdf(pdfs.first(), Dpi);
     EXPECT_NEAR(page.width(), 312 * Dpi / 72, 2);
     EXPECT_NEAR(page.height(), 624 * Dpi / 72, 2);
     // The second queue keeps its margins on every paper.
-    ExpectImageOnPage(page, Dpi, RenderEnvelope(doc, PrintSurfaceSize, {}),
+    ExpectImageOnPage(page, Dpi, RenderEnvelope(doc, PrintSurfaceSize, EnvelopeTextsOf(doc.Blocks)),
                       EnvelopeFittedTo(QRectF(18, 36, 312 - 36, 624 - 72)));
   }
 }
@@ -486,7 +487,7 @@ TEST_F(PrintThroughSpooler, ASharpPrintSendsThePictureOnceWithoutLossAndItsTexts
        [&] {
          PrintSetupDialogOf(&window).setQuality(TPrintQuality::Sharp);
          dialogs.on(PrintSetup, [](QDialog& dialog) { PressOk(dialog); });
-         PrintEnvelope(&window, doc, {}, QStringLiteral("letter"));
+         PrintEnvelope(&window, doc, EnvelopeTextsOf(doc.Blocks), QStringLiteral("letter"));
        },
        1},
       {"print --sharp",
@@ -540,11 +541,11 @@ TEST_F(PrintThroughSpooler, ASharpPrintAndAnExportLookTheSameAt600DotsPerInch) {
   const QStringList before = PdfsOf(first);
   PrintSetupDialogOf(&window).setQuality(TPrintQuality::Sharp);
   dialogs.on(PrintSetup, [](QDialog& dialog) { PressOk(dialog); });
-  PrintEnvelope(&window, doc, MemoLinesFromText(doc.Blocks[BlockCount].Text));
+  PrintEnvelope(&window, doc, EnvelopeTextsOf(doc.Blocks));
   const QStringList pdfs = WaitForNewPdfs(first, before);
   ASSERT_EQ(pdfs.size(), 1);
   const QString exported = folder.filePath(QStringLiteral("export.pdf"));
-  WriteEnvelopePdf(doc, MemoLinesFromText(doc.Blocks[BlockCount].Text),
+  WriteEnvelopePdf(doc, EnvelopeTextsOf(doc.Blocks),
                    {PrintSetupDialogOf(&window).printer().pageLayout(), PdfDotsPerInch, {}, {}},
                    TPrintQuality::Sharp, exported.toStdString(), exported.toStdString());
   constexpr int Fine = 600;
@@ -597,15 +598,15 @@ TEST_F(PrintThroughSpooler, APageJobsFailuresReadTheSameForPrintAndExport) {
   printer.setOutputFileName(nowhere);
   for (const TPrintQuality quality : {TPrintQuality::ExactPixels, TPrintQuality::Sharp}) {
     try {
-      PrintEnvelopePage(printer, doc, {}, ShownPicture(doc), quality, {});
+      PrintEnvelopePage(printer, doc, EnvelopeTextsOf(doc.Blocks), ShownPicture(doc), quality, {});
       ADD_FAILURE() << "printed into a folder that does not exist";
     } catch (const ECannotWrite& e) {
       EXPECT_EQ(e.what(), cannotWrite);
     }
   }
   try {
-    WriteEnvelopePdf(doc, {}, {printer.pageLayout(), PdfDotsPerInch, {}, {}}, TPrintQuality::Sharp,
-                     nowhere.toStdString(), nowhere.toStdString());
+    WriteEnvelopePdf(doc, EnvelopeTextsOf(doc.Blocks), {printer.pageLayout(), PdfDotsPerInch, {}, {}},
+                     TPrintQuality::Sharp, nowhere.toStdString(), nowhere.toStdString());
     ADD_FAILURE() << "exported into a folder that does not exist";
   } catch (const ECannotWrite& e) {
     EXPECT_EQ(e.what(), cannotWrite);
