@@ -65,8 +65,11 @@ Settings settingsFor(FileDialogKind kind) {
       return {"MergeDataDialog",
               //: English: Mail merge data
               QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Данные для рассылки"),
-              //: English: Spreadsheet data (CSV)|*.csv;*.tsv;*.txt
-              QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Данные таблицы (CSV)|*.csv;*.tsv;*.txt")};
+              //: English: All address data|*.csv;*.tsv;*.txt;*.vcf;*.ods;*.xlsx;*.xls|Spreadsheet data (CSV)|*.csv;*.tsv;*.txt|Contacts (vCard)|*.vcf|Spreadsheets (ODS, XLSX, XLS)|*.ods;*.xlsx;*.xls
+              QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent",
+                                "Все данные адресов|*.csv;*.tsv;*.txt;*.vcf;*.ods;*.xlsx;*.xls|"
+                                "Данные таблицы (CSV)|*.csv;*.tsv;*.txt|Контакты (vCard)|*.vcf|"
+                                "Таблицы (ODS, XLSX, XLS)|*.ods;*.xlsx;*.xls")};
     case FileDialogKind::OpenPicture: break;
   }
   return {"bsSkinOpenPictureDialog1", QT_TRANSLATE_NOOP("tovrell::TFileDialogComponent", "Open picture"),

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -104,6 +105,13 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, QString title, TFileDia
   //: English: Tab
   separator_->addItem(tr("Табуляция"), static_cast<int>('\t'));
   separatorLabel->setBuddy(separator_);
+  //: English: Sheet:
+  auto* sheetLabel = new QLabel(tr("Лист:"), this);
+  sheet_ = new QComboBox(this);
+  sheet_->setObjectName(QStringLiteral("sheetBox"));
+  sheet_->setMinimumContentsLength(12);
+  sheet_->setEnabled(false);
+  sheetLabel->setBuddy(sheet_);
   dataStatus_ = new QLabel(this);
   dataStatus_->setObjectName(QStringLiteral("dataStatus"));
   dataStatus_->setWordWrap(true);
@@ -152,6 +160,8 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, QString title, TFileDia
   readAs->addWidget(encoding_);
   readAs->addWidget(separatorLabel);
   readAs->addWidget(separator_);
+  readAs->addWidget(sheetLabel);
+  readAs->addWidget(sheet_);
   readAs->addStretch(1);
   auto* columnButtons = new QHBoxLayout;
   columnButtons->addWidget(copy);
@@ -185,7 +195,7 @@ TMailMergeDialog::TMailMergeDialog(const TDocument& doc, QString title, TFileDia
   connect(checker_, &QTimer::timeout, this, [this] { RunGuarded(this, [this] { checkSome(); }); });
   connect(dataEdit_, &QLineEdit::returnPressed, this, [this] { openData(dataEdit_->text()); });
   // Read again as the boxes now say.
-  for (QComboBox* box : {encoding_, separator_})
+  for (QComboBox* box : {encoding_, separator_, sheet_})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { openData(dataEdit_->text()); });
   setAcceptDrops(true);
   connect(choose, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { chooseData(); }); });
@@ -226,10 +236,15 @@ void TMailMergeDialog::openData(const QString& path) {
   dataStatus_->clear();
   showMerged_(nullptr);
   dataEdit_->setText(path);
+  if (path != sheetsOf_) listSheets(path);
   if (!path.isEmpty()) {
     try {
       data_ = std::make_unique<TMergeData>(ToPath(path), doc_.Blocks, dataOptions());
       dataDialog_.setFileName(path);
+      // Only text data has an encoding and a separator to choose.
+      const bool text = data_->options().format == TDataFormat::Csv;
+      encoding_->setEnabled(text);
+      separator_->setEnabled(text);
       for (const std::string& column : data_->columns()) columns_->addItem(FieldOf(column));
       columns_->setCurrentRow(0);
       checker_->start();
@@ -244,7 +259,22 @@ TDataOptions TMailMergeDialog::dataOptions() const {
   TDataOptions options;
   options.csv.encoding = static_cast<TCsvEncoding>(encoding_->currentData().toInt());
   options.csv.separator = static_cast<char>(separator_->currentData().toInt());
+  if (sheet_->isEnabled()) options.sheet = sheet_->currentText().toStdString();
   return options;
+}
+
+void TMailMergeDialog::listSheets(const QString& path) {
+  const QSignalBlocker quiet(sheet_);
+  sheet_->clear();
+  sheetsOf_ = path;
+  std::vector<std::string> sheets;
+  try {
+    if (!path.isEmpty()) sheets = SheetNames(TDataLocation{ToPath(path), nullptr});
+  } catch (...) {
+    // Opening the data says what is wrong with it.
+  }
+  for (const std::string& sheet : sheets) sheet_->addItem(QString::fromStdString(sheet));
+  sheet_->setEnabled(!sheets.empty());
 }
 
 void TMailMergeDialog::dragEnterEvent(QDragEnterEvent* event) {

@@ -60,8 +60,11 @@ class TMailMergeDialog : public QDialog {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // The encoding and separator the boxes ask for; detected where they say so.
+  // The encoding, separator and sheet the boxes ask for; detected where they say so.
   TDataOptions dataOptions() const;
+  // Lists the sheets of the spreadsheet at `path` in the sheet box, the first
+  // chosen; for data of any other kind the box is empty and disabled.
+  void listSheets(const QString& path);
   void chooseData();
   void checkSome();
   void showCounts();
@@ -87,6 +90,8 @@ class TMailMergeDialog : public QDialog {
   int row_ = 0;
 
   QLineEdit* dataEdit_ = nullptr;
+  QComboBox* sheet_ = nullptr;
+  QString sheetsOf_;  // the file whose sheets the sheet box lists
   QLabel* dataStatus_ = nullptr;
   QListWidget* columns_ = nullptr;
   QLabel* counts_ = nullptr;

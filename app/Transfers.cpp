@@ -35,7 +35,7 @@ std::optional<QString> DraggedFileNotFolder(const QMimeData* data) {
 
 // The mail merge's data files, as its dialog lists them.
 bool IsMergeData(const QString& suffix) {
-  for (const char* data : {"csv", "tsv", "txt"})
+  for (const char* data : {"csv", "tsv", "txt", "vcf", "ods", "xlsx", "xls"})
     if (suffix.compare(QLatin1String(data), Qt::CaseInsensitive) == 0) return true;
   return false;
 }

@@ -161,7 +161,7 @@ const std::vector<Command>& Commands() {
        MergeCommand,
        {QStringLiteral("--page"), QStringLiteral("--scale"), QStringLiteral("--offset"),
         QStringLiteral("--tvl"), QStringLiteral("--rows"), QStringLiteral("--printer"),
-        QStringLiteral("--encoding"), QStringLiteral("--separator")},
+        QStringLiteral("--encoding"), QStringLiteral("--separator"), QStringLiteral("--sheet")},
        1,
        {QStringLiteral("--print"), QStringLiteral("--exact-pixels"), QStringLiteral("--skip-bad"),
         QStringLiteral("--quiet"), QStringLiteral("--columns")},

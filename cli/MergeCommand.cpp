@@ -22,17 +22,17 @@
 namespace tovrell {
 
 const char* const MergeUsage =
-    "DOC.tvl DATA.csv OUT.pdf|--print [--page SIZE] [--scale fit|actual] [--offset X,Y] [--tvl "
+    "DOC.tvl DATA OUT.pdf|--print [--page SIZE] [--scale fit|actual] [--offset X,Y] [--tvl "
     "'DIR/envelope-{n}.tvl'] [--rows FIRST-LAST] "
-    "[--printer NAME] [--exact-pixels] [--encoding utf-8|windows-1251] [--separator ,|;|tab] [--skip-bad] "
-    "[--quiet] | --columns DATA.csv [--encoding ...] [--separator ...]";
+    "[--printer NAME] [--exact-pixels] [--encoding utf-8|windows-1251] [--separator ,|;|tab] [--sheet NAME] "
+    "[--skip-bad] [--quiet] | --columns DATA [--encoding ...] [--separator ...] [--sheet NAME]";
 const char* const MergeSummary =
-    "one envelope per row of DATA.csv (a header row names the columns), the document's {Column} fields "
-    "filled in ({{ and }} are braces): a PDF with a page per row (placed as a print places it, with --scale "
-    "and "
-    "--offset as for print, drawn sharp with its texts kept as text), a document per row ({n} is the row's "
-    "number), or one print job (sharp, "
-    "or with --exact-pixels each envelope's print image); rows are counted from 1 under "
+    "one envelope per row of DATA (CSV or TSV with a header row naming the columns, contacts in a .vcf, or "
+    "a spreadsheet: .ods, .xlsx or .xls, its first sheet or --sheet NAME, the first row naming the columns), "
+    "the document's {Column} fields filled in ({{ and }} are braces) in any script: a PDF with a page per "
+    "row (placed as a print places it, with --scale and --offset as for print, drawn sharp with its texts "
+    "kept as text), a document per row ({n} is the row's number; only rows Windows-1251 can hold), or one "
+    "print job (sharp, or with --exact-pixels each envelope's print image); rows are counted from 1 under "
     "the header; the whole merge is checked first, --skip-bad leaves out the rows that fail; --columns lists "
     "the columns a data file offers, one per line";
 
@@ -56,6 +56,7 @@ TDataOptions DataOptionsOf(const CommandArguments& args) {
     else
       throw UsageError("--separator takes , ; or tab, not " + separator);
   }
+  options.sheet = args.bytesOf("--sheet");
   return options;
 }
 

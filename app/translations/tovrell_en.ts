@@ -74,14 +74,14 @@ Please verify the correct file name was given.</source>
         <translation>Mail merge data</translation>
     </message>
     <message>
-        <source>Данные таблицы (CSV)|*.csv;*.tsv;*.txt</source>
-        <extracomment>English: Spreadsheet data (CSV)|*.csv;*.tsv;*.txt</extracomment>
-        <translation>Spreadsheet data (CSV)|*.csv;*.tsv;*.txt</translation>
-    </message>
-    <message>
         <source>Все рисунки</source>
         <extracomment>English: All pictures</extracomment>
         <translation>All pictures</translation>
+    </message>
+    <message>
+        <source>Все данные адресов|*.csv;*.tsv;*.txt;*.vcf;*.ods;*.xlsx;*.xls|Данные таблицы (CSV)|*.csv;*.tsv;*.txt|Контакты (vCard)|*.vcf|Таблицы (ODS, XLSX, XLS)|*.ods;*.xlsx;*.xls</source>
+        <extracomment>English: All address data|*.csv;*.tsv;*.txt;*.vcf;*.ods;*.xlsx;*.xls|Spreadsheet data (CSV)|*.csv;*.tsv;*.txt|Contacts (vCard)|*.vcf|Spreadsheets (ODS, XLSX, XLS)|*.ods;*.xlsx;*.xls</extracomment>
+        <translation>All address data|*.csv;*.tsv;*.txt;*.vcf;*.ods;*.xlsx;*.xls|Spreadsheet data (CSV)|*.csv;*.tsv;*.txt|Contacts (vCard)|*.vcf|Spreadsheets (ODS, XLSX, XLS)|*.ods;*.xlsx;*.xls</translation>
     </message>
 </context>
 <context>
@@ -383,6 +383,11 @@ Please verify the correct file name was given.</source>
         <source>Табуляция</source>
         <extracomment>English: Tab</extracomment>
         <translation>Tab</translation>
+    </message>
+    <message>
+        <source>Лист:</source>
+        <extracomment>English: Sheet:</extracomment>
+        <translation>Sheet:</translation>
     </message>
 </context>
 <context>
