@@ -40,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TMailMerge::TResult result = merge.fill(1, columns);
     if (result.errors.empty() && !merge.hasFields() && result.blocks[1].Text.view() != blocks[1].Text.view())
       std::abort();
+    // A row that merges shows merged texts its blocks can lay out.
+    if (result.errors.empty() && merge.hasFields() &&
+        (!MergedTextRefusal(1, result.texts[0]).empty() || !MergedTextRefusal(10, result.texts[9]).empty()))
+      std::abort();
   } catch (const EMergeError&) {
     // The template's bytes are Windows-1251; read as such they may hold braces
     // the UTF-8 reading did not.
