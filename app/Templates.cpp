@@ -67,13 +67,14 @@ bool IsControl(char32_t c) { return QChar::category(c) == QChar::Other_Control; 
 
 }  // namespace
 
-QString ShippedTemplateFolder() {
-  const QString program = QCoreApplication::applicationDirPath();
-  for (const QString& folder :
-       {program + QStringLiteral("/templates"), program + QStringLiteral("/" TOVRELL_TEMPLATES_FROM_BINDIR)})
-    if (QFileInfo(folder).isDir()) return QDir::cleanPath(folder);
+QString ShippedTemplateFolder(const QString& programFolder) {
+  for (const QString& folder : {programFolder + QStringLiteral("/templates"),
+                                programFolder + QStringLiteral("/" TOVRELL_TEMPLATES_FROM_BINDIR)})
+    if (QFileInfo(folder).isDir()) return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   return {};
 }
+
+QString ShippedTemplateFolder() { return ShippedTemplateFolder(QCoreApplication::applicationDirPath()); }
 
 QString UserTemplateFolder() {
 #ifdef TOVRELL_XDG_TEMPLATES

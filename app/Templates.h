@@ -16,10 +16,11 @@ struct TTemplate {
   bool Shipped = false;
 };
 
-// Where the package's templates are: beside the program when it runs from
-// its build tree (as the print helper is found), else in share/tovrell/
-// templates of the prefix the program is installed in. Empty when neither
-// exists.
+// Where the package's templates are for the program in `programFolder`:
+// beside it when it runs from its build tree (as the print helper is found),
+// else in share/tovrell/templates of the prefix it is installed in. Empty
+// when neither exists. Without a folder, the running program's.
+QString ShippedTemplateFolder(const QString& programFolder);
 QString ShippedTemplateFolder();
 
 // $XDG_DATA_HOME/tovrell/templates, whether it exists yet or not. Throws

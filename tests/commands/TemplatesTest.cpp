@@ -226,6 +226,20 @@ TEST_F(TemplatesTest, ANewDocumentFromEachShippedTemplateRendersAsItsThumbnailSh
   }
 }
 
+// Installed, the program finds the templates in its prefix's data folder;
+// run from the build tree, beside it.
+TEST_F(TemplatesTest, TheShippedTemplatesAreFoundBesideTheProgramOrInItsPrefixsDataFolder) {
+  const QString prefix = scratch(QStringLiteral("prefix"));
+  const QString bin = prefix + QStringLiteral("/bin");
+  const QString installed = prefix + QStringLiteral("/share/tovrell/templates");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  EXPECT_EQ(ShippedTemplateFolder(bin), QString());
+  ASSERT_TRUE(QDir().mkpath(installed));
+  EXPECT_EQ(ShippedTemplateFolder(bin), installed);
+  ASSERT_TRUE(QDir().mkpath(bin + QStringLiteral("/templates")));
+  EXPECT_EQ(ShippedTemplateFolder(bin), bin + QStringLiteral("/templates"));
+}
+
 // The Russian Post's layout: the sender's "Откуда" at the face's upper left,
 // the addressee's "Кому" and "Куда" at its lower right, and the postcode
 // lines below them.
