@@ -30,6 +30,8 @@ void TForm1::NewFromTemplate() {
   if (!MayCloseDocument()) return;
   DropBackgroundOpen();  // the document shown last is the one that stays
   ShowDocument(std::move(contents), {});
+  // Saved, it is given a name of its own, not that of the document saved last.
+  bsSkinSaveDialog1->forgetName();
   RepaintPreview();
 }
 

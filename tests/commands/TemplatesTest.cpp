@@ -154,6 +154,7 @@ TEST_F(TemplatesTest, AChosenTemplateOpensUnnamedUnmodifiedAndWithAFreshHistoryA
   const QString opened = scratch(QStringLiteral("letter.tvl"));
   ASSERT_TRUE(QFile::copy(Letter, opened));
   form->OpenSave(opened);
+  save(scratch(QStringLiteral("saved before.tvl")));
   modifyBlock1();
   const TBlocks typed = form->Document.Blocks;
 
@@ -161,7 +162,7 @@ TEST_F(TemplatesTest, AChosenTemplateOpensUnnamedUnmodifiedAndWithAFreshHistoryA
   dialogs.on(Question, [](QDialog& box) { test_support::Click(box, QStringLiteral("cancelButton")); });
   choose(QStringLiteral("Приглашение"));
   EXPECT_EQ(dialogs.shown(Question), 1);
-  EXPECT_EQ(form->DocumentPath, ToPath(opened));
+  EXPECT_EQ(form->DocumentPath, ToPath(scratch(QStringLiteral("saved before.tvl"))));
   EXPECT_TRUE(form->History.Modified());
   EXPECT_TRUE(SameBlocks(form->Document.Blocks, typed));
 
@@ -178,7 +179,7 @@ TEST_F(TemplatesTest, AChosenTemplateOpensUnnamedUnmodifiedAndWithAFreshHistoryA
   QTest::keyClick(form->FindEditor(1), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(SameBlocks(form->Document.Blocks, expected.Blocks)) << "undo went back past the template";
   // Not a document of the user's: it is not among the recent ones.
-  EXPECT_EQ(RecentDocuments(), QStringList{opened});
+  EXPECT_EQ(RecentDocuments(), (QStringList{scratch(QStringLiteral("saved before.tvl")), opened}));
 
   // Unmodified, the next choice asks nothing; a double-click takes it.
   showGallery([](QDialog&, QListWidget& list) {
@@ -196,12 +197,15 @@ TEST_F(TemplatesTest, AChosenTemplateOpensUnnamedUnmodifiedAndWithAFreshHistoryA
   EXPECT_EQ(dialogs.shown(Question), 2);
   EXPECT_FALSE(form->Document.Picture.empty()) << "the business letter's logo area";
 
-  // Save asks for a name, as for a new document, and the template stays as shipped.
+  // Save asks for a name, as for a new document: none is filled in (not that
+  // of the document saved before), in the folder saved in last. The template
+  // stays as shipped.
   const QByteArray shipped = FileBytes(chosen);
   const QString saved = scratch(QStringLiteral("from template.tvl"));
   save(saved);
   EXPECT_EQ(requests.back().component, QStringLiteral("bsSkinSaveDialog1"));
   EXPECT_EQ(requests.back().fileName, QString());
+  EXPECT_EQ(requests.back().folder, dir.path());
   EXPECT_EQ(form->DocumentPath, ToPath(saved));
   EXPECT_EQ(FileBytes(chosen), shipped);
 }
