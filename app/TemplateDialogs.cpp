@@ -25,8 +25,8 @@ namespace {
 
 constexpr int PathRole = Qt::UserRole;
 
-// Its thumbnail, or a blank one where the file cannot be read: the gallery
-// still lists it, and choosing it says what is wrong with it.
+// A template's thumbnail, or a blank one where its file cannot be read: the
+// gallery still lists it, and choosing it says what is wrong with it.
 QPixmap ThumbnailOf(const QString& path, QSize box, qreal ratio) {
   const int size = qRound(TTemplateGallery::ThumbnailSize * ratio);
   QImage image;
