@@ -117,6 +117,7 @@ void TForm1::ShowDocument(TDocumentContents contents, std::filesystem::path path
   DocumentPath = std::move(path);
   RepaintPreview();
   Document.PictureLoaded = true;
+  if (DocumentPath.empty()) return;
   RememberRecentDocument(FromPath(DocumentPath));
   UpdateRecentMenu();
 }

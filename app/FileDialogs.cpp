@@ -336,6 +336,12 @@ std::function<TPicture()> TFileDialogComponent::pictureDecoder() const {
 
 void TFileDialogComponent::setFileName(const QString& path) {
   fileName_ = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  folder_.clear();
+}
+
+void TFileDialogComponent::forgetName() {
+  if (!fileName_.isEmpty()) folder_ = QFileInfo(fileName_).absolutePath();
+  fileName_.clear();
 }
 
 DialogRequest TFileDialogComponent::request() const {
@@ -345,7 +351,7 @@ DialogRequest TFileDialogComponent::request() const {
   r.component = QString::fromLatin1(settings.component);
   r.title = tr(settings.title);
   if (fileName_.isEmpty()) {
-    r.folder = InitialDialogFolder();
+    r.folder = folder_.isEmpty() ? InitialDialogFolder() : folder_;
   } else {
     const QFileInfo remembered(fileName_);
     r.folder = remembered.absolutePath();

@@ -95,6 +95,9 @@ class TFileDialogComponent : public QObject {
   // dialog keeps it.
   QString fileName() const { return fileName_; }
   void setFileName(const QString& path);
+  // Forgets the last file's name but not its folder: the dialog opens there
+  // next with no name filled in, as for a document that has none.
+  void forgetName();
 
   FileDialogKind kind() const { return kind_; }
   DialogRequest request() const;
@@ -114,6 +117,7 @@ class TFileDialogComponent : public QObject {
  private:
   const FileDialogKind kind_;
   QString fileName_;
+  QString folder_;  // where the dialog opens while no file is remembered; empty: the initial folder
   std::unique_ptr<TPicturePreload> preload_;
 };
 

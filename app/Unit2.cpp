@@ -215,6 +215,12 @@ void TForm1::CreateControls() {
   bsBusinessSkinForm1 = new TSkinCaptionBar(this, ClientArea);
   bsBusinessSkinForm1->setGeometry(0, 0, ClientSize.width(), TSkinCaptionBar::Height);
   setFixedSize(ClientSize.width(), TSkinCaptionBar::Height + ClientSize.height());
+  //: English: New from template…
+  connect(bsBusinessSkinForm1->addCommand(tr("Создать по образцу…"), "NewFromTemplateAction"),
+          &QAction::triggered, this, [this] { Guarded([this] { NewFromTemplate(); }); });
+  //: English: Save as template…
+  connect(bsBusinessSkinForm1->addCommand(tr("Сохранить как образец…"), "SaveAsTemplateAction"),
+          &QAction::triggered, this, [this] { Guarded([this] { SaveAsTemplate(); }); });
   //: English: Recent documents
   recentAction_ = bsBusinessSkinForm1->addCommand(tr("Последние документы"), "RecentDocumentsAction");
   RecentMenu = new QMenu(this);

@@ -51,7 +51,8 @@ class TForm1 : public QWidget {
   // for its bytes.
   std::vector<std::filesystem::path> ProgramArguments;
   // The file the document was last opened from or saved to; empty for a
-  // document never stored. Its name titles the PDFs made of the document.
+  // document never stored (a new one, or one made from a template). Its name
+  // titles the PDFs made of the document.
   std::filesystem::path DocumentPath;
 
   // Block 10's lines as the preview and the print draw them, from its stored bytes.
@@ -126,6 +127,13 @@ class TForm1 : public QWidget {
   // The window menu's "Copy envelope": the envelope as an image of the print
   // surface and as a PDF page on the clipboard.
   void CopyEnvelope();
+  // The window menu's templates. "New from template" shows the gallery; the
+  // template chosen is read, and after the save question it is shown as a
+  // new document: no name, unmodified, a fresh history. "Save as template"
+  // asks for a name and writes the document into the user's templates; the
+  // document keeps its own name and modified state.
+  void NewFromTemplate();
+  void SaveAsTemplate();
   // The window menu's recent documents, read again from the user's list.
   void UpdateRecentMenu();
   // A recent document chosen: opened as the open command opens one.
@@ -166,6 +174,8 @@ class TForm1 : public QWidget {
   void CreateShortcuts();
   void ConnectButton(TSkinSpeedButton* button, void (TForm1::*handler)(QObject*));
   void PaintGuarded(QPainter& canvas);
+  // Shows `contents` as the document stored at `path`; an empty path shows
+  // it as a new document, which is never listed among the recent ones.
   void ShowDocument(TDocumentContents contents, std::filesystem::path path);
   // Gives block `block`'s editor the block's text; Loading must be set.
   void ShowBlockText(int block);

@@ -4,12 +4,12 @@
 #include "CommandLine.h"
 #include "Cp1251Text.h"
 #include "DocumentFile.h"
-#include "DocumentPreview.h"
 #include "Envelope.h"
 #include "PngLevel.h"
 #include "MergeCommand.h"
 #include "PrintCommands.h"
 #include "ScriptCommands.h"
+#include "Thumbnail.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -58,30 +58,18 @@ int RenderCommand(const CommandArguments& args) {
   return 0;
 }
 
-// The largest thumbnail asked for: file managers ask for 1024 at most.
-constexpr int MaxThumbnailSize = 4096;
-
 int ThumbnailCommand(const CommandArguments& args) {
   bool isNumber = false;
   const int size = QString::fromLocal8Bit(args.positionals[2]).toInt(&isNumber);
   if (!isNumber || size <= 0 || size > MaxThumbnailSize)
     throw UsageError("SIZE must be a number of pixels from 1 to " + std::to_string(MaxThumbnailSize));
-  // The picture is only ever drawn into its area on the face, so no more of
-  // it is read than that area can show.
-  TDocument doc;
   TDocumentContents contents;
   try {
-    contents = tovrell::ReadDocumentScaledDown(std::filesystem::path(args.positionals[0]),
-                                               PictureArea.width(), PictureArea.height());
+    contents = ReadForThumbnail(std::filesystem::path(args.positionals[0]));
   } catch (...) {
     ThrowCannotRead(args.positionals[0]);
   }
-  doc.Blocks = contents.Blocks;
-  doc.Picture = std::move(contents.Picture);
-  doc.PictureLoaded = true;
-  const QImage envelope =
-      RenderEnvelope(doc, PreviewSurfaceSize, EnvelopeTextsOf(doc.Blocks));
-  WritePng(envelope.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation), args.positionals[1]);
+  WritePng(RenderThumbnail(std::move(contents), size), args.positionals[1]);
   return 0;
 }
 

@@ -90,10 +90,11 @@ class TPageJob {
   TPageJob(const TPageJob&) = delete;
   TPageJob& operator=(const TPageJob&) = delete;
 
-  // A page with the envelope of `doc`'s blocks, XX  // `memoLines`, and `picture` (a null image for none; doc.Picture is not
-  // drawn, and the same QImage on every page is stored once). Throws
-  // EPrinter when the placement does not fit the page, before the page is
-  // begun, or when the page cannot be made.
+  // A page with the envelope of `doc`'s blocks showing `texts`, and
+  // `picture` (a null image for none; doc.Picture is not drawn, and the
+  // same QImage on every page is stored once). Throws EPrinter when the
+  // placement does not fit the page, before the page is begun, or when the
+  // page cannot be made.
   void addEnvelope(const TDocument& doc, const TEnvelopeTexts& texts, const QImage& picture,
                    TPrintQuality quality);
   // A page with `bitmap` stretched pixel for pixel into its place, scaled by

@@ -241,6 +241,16 @@ Please verify the correct file name was given.</source>
         <extracomment>English: There is no picture on the clipboard</extracomment>
         <translation>There is no picture on the clipboard</translation>
     </message>
+    <message>
+        <source>Создать по образцу…</source>
+        <extracomment>English: New from template…</extracomment>
+        <translation>New from template…</translation>
+    </message>
+    <message>
+        <source>Сохранить как образец…</source>
+        <extracomment>English: Save as template…</extracomment>
+        <translation>Save as template…</translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TMailMergeDialog</name>
@@ -740,6 +750,105 @@ Please verify the correct file name was given.</source>
     <message>
         <source>Window text</source>
         <translation>Window text</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TTemplateGallery</name>
+    <message>
+        <source>Создать по образцу</source>
+        <extracomment>English: New from template</extracomment>
+        <translation>New from template</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <extracomment>English: OK</extracomment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <extracomment>English: Cancel</extracomment>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TTemplateNameDialog</name>
+    <message>
+        <source>Сохранить как образец</source>
+        <extracomment>English: Save as template</extracomment>
+        <translation>Save as template</translation>
+    </message>
+    <message>
+        <source>Имя образца:</source>
+        <extracomment>English: Template name:</extracomment>
+        <translation>Template name:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <extracomment>English: OK</extracomment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <extracomment>English: Cancel</extracomment>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Образец «%1» уже есть. Заменить его?</source>
+        <extracomment>English: There is a template called “%1” already. Replace it?</extracomment>
+        <translation>There is a template called “%1” already. Replace it?</translation>
+    </message>
+    <message>
+        <source>Заменить</source>
+        <extracomment>English: Replace</extracomment>
+        <translation>Replace</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::Templates</name>
+    <message>
+        <source>Конверт Почты России</source>
+        <extracomment>English: Russian Post envelope</extracomment>
+        <translation>Russian Post envelope</translation>
+    </message>
+    <message>
+        <source>Деловое письмо</source>
+        <extracomment>English: Business letter</extracomment>
+        <translation>Business letter</translation>
+    </message>
+    <message>
+        <source>Приглашение</source>
+        <extracomment>English: Invitation</extracomment>
+        <translation>Invitation</translation>
+    </message>
+    <message>
+        <source>Поздравительная открытка</source>
+        <extracomment>English: Greeting card</extracomment>
+        <translation>Greeting card</translation>
+    </message>
+    <message>
+        <source>Введите имя образца.</source>
+        <extracomment>English: Type a name for the template.</extracomment>
+        <translation>Type a name for the template.</translation>
+    </message>
+    <message>
+        <source>Имя не может содержать «/» или «\».</source>
+        <extracomment>English: A name cannot hold “/” or “”.</extracomment>
+        <translation>A name cannot hold “/” or “”.</translation>
+    </message>
+    <message>
+        <source>Имя не может начинаться с точки.</source>
+        <extracomment>English: A name cannot start with a dot.</extracomment>
+        <translation>A name cannot start with a dot.</translation>
+    </message>
+    <message>
+        <source>Имя не может содержать управляющие символы.</source>
+        <extracomment>English: A name cannot hold control characters.</extracomment>
+        <translation>A name cannot hold control characters.</translation>
+    </message>
+    <message>
+        <source>Имя слишком длинное.</source>
+        <extracomment>English: The name is too long.</extracomment>
+        <translation>The name is too long.</translation>
     </message>
 </context>
 </TS>

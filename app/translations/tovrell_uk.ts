@@ -241,6 +241,16 @@ Please verify the correct file name was given.</source>
         <extracomment>English: Copy envelope</extracomment>
         <translation>Копіювати конверт</translation>
     </message>
+    <message>
+        <source>Создать по образцу…</source>
+        <extracomment>English: New from template…</extracomment>
+        <translation>Створити за зразком…</translation>
+    </message>
+    <message>
+        <source>Сохранить как образец…</source>
+        <extracomment>English: Save as template…</extracomment>
+        <translation>Зберегти як зразок…</translation>
+    </message>
 </context>
 <context>
     <name>tovrell::TMailMergeDialog</name>
@@ -740,6 +750,105 @@ Please verify the correct file name was given.</source>
     <message>
         <source>Window text</source>
         <translation>Текст вікна</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TTemplateGallery</name>
+    <message>
+        <source>Создать по образцу</source>
+        <extracomment>English: New from template</extracomment>
+        <translation>Створити за зразком</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <extracomment>English: OK</extracomment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <extracomment>English: Cancel</extracomment>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::TTemplateNameDialog</name>
+    <message>
+        <source>Сохранить как образец</source>
+        <extracomment>English: Save as template</extracomment>
+        <translation>Зберегти як зразок</translation>
+    </message>
+    <message>
+        <source>Имя образца:</source>
+        <extracomment>English: Template name:</extracomment>
+        <translation>Назва зразка:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <extracomment>English: OK</extracomment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <extracomment>English: Cancel</extracomment>
+        <translation>Скасувати</translation>
+    </message>
+    <message>
+        <source>Образец «%1» уже есть. Заменить его?</source>
+        <extracomment>English: There is a template called “%1” already. Replace it?</extracomment>
+        <translation>Зразок «%1» уже є. Замінити його?</translation>
+    </message>
+    <message>
+        <source>Заменить</source>
+        <extracomment>English: Replace</extracomment>
+        <translation>Замінити</translation>
+    </message>
+</context>
+<context>
+    <name>tovrell::Templates</name>
+    <message>
+        <source>Конверт Почты России</source>
+        <extracomment>English: Russian Post envelope</extracomment>
+        <translation>Конверт Пошти Росії</translation>
+    </message>
+    <message>
+        <source>Деловое письмо</source>
+        <extracomment>English: Business letter</extracomment>
+        <translation>Діловий лист</translation>
+    </message>
+    <message>
+        <source>Приглашение</source>
+        <extracomment>English: Invitation</extracomment>
+        <translation>Запрошення</translation>
+    </message>
+    <message>
+        <source>Поздравительная открытка</source>
+        <extracomment>English: Greeting card</extracomment>
+        <translation>Вітальна листівка</translation>
+    </message>
+    <message>
+        <source>Введите имя образца.</source>
+        <extracomment>English: Type a name for the template.</extracomment>
+        <translation>Введіть назву зразка.</translation>
+    </message>
+    <message>
+        <source>Имя не может содержать «/» или «\».</source>
+        <extracomment>English: A name cannot hold “/” or “”.</extracomment>
+        <translation>Назва не може містити «/» або «\».</translation>
+    </message>
+    <message>
+        <source>Имя не может начинаться с точки.</source>
+        <extracomment>English: A name cannot start with a dot.</extracomment>
+        <translation>Назва не може починатися з крапки.</translation>
+    </message>
+    <message>
+        <source>Имя не может содержать управляющие символы.</source>
+        <extracomment>English: A name cannot hold control characters.</extracomment>
+        <translation>Назва не може містити керівні символи.</translation>
+    </message>
+    <message>
+        <source>Имя слишком длинное.</source>
+        <extracomment>English: The name is too long.</extracomment>
+        <translation>Назва задовга.</translation>
     </message>
 </context>
 </TS>

@@ -35,9 +35,10 @@ TEST_F(WindowTest, WindowMenuHoldsRestoreMinimiseRollUpTheDocumentPrintingAndOut
   QStringList texts;
   for (QAction* action : bar->windowMenu()->actions())
     texts << (action->isSeparator() ? QStringLiteral("-") : action->text().section(QLatin1Char('\t'), 0, 0));
-  EXPECT_EQ(texts, (QStringList{"Restore", "Minimise", "Roll up", "-", "Последние документы",
-                                "Вставить рисунок", "Копировать конверт", "Параметры страницы…",
-                                "Предварительный просмотр…", "Экспорт в PDF…", "Рассылка…", "-", "Close"}));
+  EXPECT_EQ(texts, (QStringList{"Restore", "Minimise", "Roll up", "-", "Создать по образцу…",
+                                "Сохранить как образец…", "Последние документы", "Вставить рисунок",
+                                "Копировать конверт", "Параметры страницы…", "Предварительный просмотр…",
+                                "Экспорт в PDF…", "Рассылка…", "-", "Close"}));
 
   // Roll up from the menu, Restore brings the window back.
   bar->windowMenu()->actions().at(2)->trigger();

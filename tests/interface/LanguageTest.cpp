@@ -154,9 +154,10 @@ TEST(EnglishDesktop, EverythingTheWindowShowsIsEnglish) {
   const ShownTexts shown = ShownTexts::Of(form);
   EXPECT_EQ(shown.captions, (QStringList{"Open", "Save", "Picture", "Print"}));
   EXPECT_EQ(shown.groups, (QStringList{"Heading", "Text"}));
-  EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Recent documents", "Paste picture",
-                                     "Copy envelope", "Page setup…", "Print preview…", "Export PDF…",
-                                     "Mail merge…", "Close"}));
+  EXPECT_EQ(shown.menu,
+            (QStringList{"Restore", "Minimise", "Roll up", "New from template…", "Save as template…",
+                         "Recent documents", "Paste picture", "Copy envelope", "Page setup…",
+                         "Print preview…", "Export PDF…", "Mail merge…", "Close"}));
   EXPECT_EQ(shown.blockThreeTips, (QStringList{"Move block 3 up", "Align block 3 right", "Font of block 3"}));
   EXPECT_EQ(shown.editorName, QStringLiteral("Block 3"));
   EXPECT_EQ(shown.dialogTitles,
@@ -204,9 +205,10 @@ TEST(UkrainianDesktop, EverythingTheWindowShowsIsUkrainianWithQtsOwnDialogsToo) 
   const ShownTexts shown = ShownTexts::Of(form);
   EXPECT_EQ(shown.captions, (QStringList{"Відкрити", "Зберегти", "Малюнок", "Друк"}));
   EXPECT_EQ(shown.groups, (QStringList{"Заголовок", "Текст"}));
-  EXPECT_EQ(shown.menu, (QStringList{"Відновити", "Згорнути", "Згорнути в заголовок", "Останні документи",
-                                     "Вставити малюнок", "Копіювати конверт", "Параметри сторінки…",
-                                     "Попередній перегляд…", "Експорт у PDF…", "Розсилка…", "Закрити"}));
+  EXPECT_EQ(shown.menu, (QStringList{"Відновити", "Згорнути", "Згорнути в заголовок", "Створити за зразком…",
+                                     "Зберегти як зразок…", "Останні документи", "Вставити малюнок",
+                                     "Копіювати конверт", "Параметри сторінки…", "Попередній перегляд…",
+                                     "Експорт у PDF…", "Розсилка…", "Закрити"}));
   EXPECT_EQ(shown.blockThreeTips,
             (QStringList{"Підняти блок 3", "Вирівняти блок 3 праворуч", "Шрифт блоку 3"}));
   EXPECT_EQ(shown.dialogTitles, (QStringList{"Відкрити файл", "Зберегти файл", "Відкрити малюнок",
@@ -224,9 +226,10 @@ TEST(TextsAsWritten, TheWindowShowsItsRussianAndItsEnglishDialogTitles) {
   const ShownTexts shown = ShownTexts::Of(form);
   EXPECT_EQ(shown.captions, (QStringList{"Открыть", "Сохранить", "Рисунок", "Печать"}));
   EXPECT_EQ(shown.groups, (QStringList{"Заголовок", "Текст"}));
-  EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Последние документы",
-                                     "Вставить рисунок", "Копировать конверт", "Параметры страницы…",
-                                     "Предварительный просмотр…", "Экспорт в PDF…", "Рассылка…", "Close"}));
+  EXPECT_EQ(shown.menu, (QStringList{"Restore", "Minimise", "Roll up", "Создать по образцу…",
+                                     "Сохранить как образец…", "Последние документы", "Вставить рисунок",
+                                     "Копировать конверт", "Параметры страницы…", "Предварительный просмотр…",
+                                     "Экспорт в PDF…", "Рассылка…", "Close"}));
   EXPECT_EQ(shown.blockThreeTips,
             (QStringList{"Поднять блок 3", "Выровнять блок 3 по правому краю", "Шрифт блока 3"}));
   EXPECT_EQ(shown.editorName, QStringLiteral("Блок 3"));

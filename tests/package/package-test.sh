@@ -53,6 +53,11 @@ for file in /usr/bin/tovrell /usr/bin/tovrell-cli $share/applications/tovrell.de
   $share/man/man1/tovrell-cli.1.gz /usr/libexec/tovrell/tovrell-cli-print; do
   grep -qxF "$file" "$work/contents" || fail "the package lacks $file"
 done
+# The templates "New from template" offers, in the package's data folder.
+templates=(russian-post business-letter invitation greeting-card)
+for name in "${templates[@]}"; do
+  grep -qxF "$share/tovrell/templates/$name.tvl" "$work/contents" || fail "the package lacks the template $name"
+done
 for size in 16 22 24 32 48 64 128 256; do
   for icon in apps/tovrell mimetypes/application-x-tovrell-document; do
     grep -qxF "$share/icons/hicolor/${size}x${size}/$icon.png" "$work/contents" ||
@@ -100,6 +105,11 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$d
 /usr/bin/tovrell-cli new "$work/print.tvl" || fail "tovrell-cli new"
 printed=$(/usr/bin/tovrell-cli print "$work/print.tvl" --printer "no such printer" 2>&1) && fail "printed to no printer"
 [[ $printed == *"tovrell-cli: Printer selected is not valid"* ]] || fail "tovrell-cli print: $printed"
+
+# Each installed template is a document the tool reads.
+for name in "${templates[@]}"; do
+  /usr/bin/tovrell-cli dump "$share/tovrell/templates/$name.tvl" >/dev/null || fail "the installed template $name"
+done
 
 # A desktop user who has never started the program: only the system's files
 # speak. (Started, the program registers the type for its user as well.)
