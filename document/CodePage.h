@@ -29,4 +29,7 @@ TUnstorable FirstUnstorableInCp1251(std::string_view utf8);
 // True when `bytes` is well-formed UTF-8.
 bool IsUtf8(std::string_view bytes);
 
+// Appends the UTF-8 form of the character `c`.
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace tovrell
