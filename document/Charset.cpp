@@ -2,9 +2,7 @@
 
 #include "CodePage.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace tovrell {
 
@@ -39,12 +37,6 @@ constexpr std::array<char16_t, 32> Windows1252Controls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 struct TCharsetName {
   std::string_view name;
   TCharset charset;
@@ -70,7 +62,7 @@ constexpr std::array<TCharsetName, 13> Names = {{
 
 std::optional<TCharset> CharsetNamed(std::string_view name) {
   for (const TCharsetName& known : Names)
-    if (EqualsIgnoringCase(name, known.name)) return known.charset;
+    if (EqualsIgnoringAsciiCase(name, known.name)) return known.charset;
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace tovrell {
@@ -123,8 +124,26 @@ TUnstorable FirstUnstorableInCp1251(std::string_view utf8) {
 
 bool IsUtf8(std::string_view bytes) {
   std::size_t pos = 0;
-  while (pos < bytes.size())
+  while (pos < bytes.size()) {
+    // Eight bytes at a time while they are ASCII, which most text is.
+    std::uint64_t eight = 0;
+    if (bytes.size() - pos >= sizeof eight) {
+      std::memcpy(&eight, bytes.data() + pos, sizeof eight);
+      if ((eight & 0x8080808080808080u) == 0) {
+        pos += sizeof eight;
+        continue;
+      }
+    }
     if (!NextCodePoint(bytes, pos)) return false;
+  }
+  return true;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
   return true;
 }
 

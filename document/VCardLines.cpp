@@ -1,7 +1,6 @@
 #include "VCardLines.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace tovrell {
@@ -29,7 +28,7 @@ bool NamesQuotedPrintable(std::string_view nameAndParameters) {
   const std::string_view parameters =
       nameAndParameters.substr(std::min(nameAndParameters.find(';'), nameAndParameters.size()));
   return std::search(parameters.begin(), parameters.end(), Name.begin(), Name.end(), [](char a, char b) {
-           return std::toupper(static_cast<unsigned char>(a)) == b;
+           return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
          }) != parameters.end();
 }
 

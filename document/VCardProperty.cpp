@@ -6,7 +6,6 @@
 #include "VCardLines.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace tovrell {
@@ -37,15 +36,15 @@ void ForEachItem(std::string_view list, char separator, TVisit visit) {
 }
 
 void ReadType(std::string_view word, TVCardParameters& parameters) {
-  if (EqualsIgnoringCase(word, "home")) parameters.home = true;
-  if (EqualsIgnoringCase(word, "work")) parameters.work = true;
-  if (EqualsIgnoringCase(word, "pref")) parameters.preference = std::min(parameters.preference, 1u);
+  if (EqualsIgnoringAsciiCase(word, "home")) parameters.home = true;
+  if (EqualsIgnoringAsciiCase(word, "work")) parameters.work = true;
+  if (EqualsIgnoringAsciiCase(word, "pref")) parameters.preference = std::min(parameters.preference, 1u);
 }
 
 void ReadEncoding(std::string_view encoding, TVCardParameters& parameters) {
-  if (EqualsIgnoringCase(encoding, "quoted-printable"))
+  if (EqualsIgnoringAsciiCase(encoding, "quoted-printable"))
     parameters.quotedPrintable = true;
-  else if (!EqualsIgnoringCase(encoding, "7bit") && !EqualsIgnoringCase(encoding, "8bit"))
+  else if (!EqualsIgnoringAsciiCase(encoding, "7bit") && !EqualsIgnoringAsciiCase(encoding, "8bit"))
     parameters.otherEncoding = encoding;
 }
 
@@ -76,12 +75,6 @@ void DecodeQuotedPrintable(std::string_view text, const TVCardProperty& property
 
 }  // namespace
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 std::string_view TrimmedSpace(std::string_view text) {
   const auto space = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && space(text.front())) text.remove_prefix(1);
@@ -110,9 +103,9 @@ TVCardParameters ParametersOf(std::string_view parameters) {
     const std::size_t equals = parameter.find('=');
     if (equals == std::string_view::npos) {
       const std::string_view word = TrimmedSpace(parameter);
-      if (EqualsIgnoringCase(word, "quoted-printable"))
+      if (EqualsIgnoringAsciiCase(word, "quoted-printable"))
         read.quotedPrintable = true;
-      else if (EqualsIgnoringCase(word, "base64"))
+      else if (EqualsIgnoringAsciiCase(word, "base64"))
         read.otherEncoding = word;
       else
         ReadType(word, read);
@@ -120,9 +113,9 @@ TVCardParameters ParametersOf(std::string_view parameters) {
     }
     const std::string_view name = TrimmedSpace(parameter.substr(0, equals));
     const std::string_view value = Unquoted(TrimmedSpace(parameter.substr(equals + 1)));
-    if (EqualsIgnoringCase(name, "type")) {
+    if (EqualsIgnoringAsciiCase(name, "type")) {
       ForEachItem(value, ',', [&](std::string_view type) { ReadType(TrimmedSpace(type), read); });
-    } else if (EqualsIgnoringCase(name, "pref")) {
+    } else if (EqualsIgnoringAsciiCase(name, "pref")) {
       const std::string_view digits = TrimmedSpace(value);
       if (!digits.empty() && digits.size() <= 3 &&
           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -130,9 +123,9 @@ TVCardParameters ParametersOf(std::string_view parameters) {
         for (const char c : digits) preference = preference * 10 + static_cast<unsigned>(c - '0');
         if (preference > 0) read.preference = std::min(read.preference, preference);
       }
-    } else if (EqualsIgnoringCase(name, "encoding")) {
+    } else if (EqualsIgnoringAsciiCase(name, "encoding")) {
       ReadEncoding(TrimmedSpace(value), read);
-    } else if (EqualsIgnoringCase(name, "charset")) {
+    } else if (EqualsIgnoringAsciiCase(name, "charset")) {
       read.charset = TrimmedSpace(value);
     }
   });
@@ -164,57 +157,69 @@ void DecodeVCardValue(const TVCardProperty& property, const TVCardParameters& pa
   if (*charset == TCharset::Utf8 && !IsUtf8(out)) Fail(line, property, "is not UTF-8 (give its CHARSET?)");
 }
 
+namespace {
+
+// Appends the character escaped at `text[at]`, a backslash, and answers how
+// many bytes it took: 2 for a known escape, 1 for a backslash that stays.
+std::size_t AppendEscaped(std::string_view text, std::size_t at, std::string& out) {
+  const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+  if (next == 'n' || next == 'N') {
+    out += '\n';
+  } else if (next == ',' || next == ';' || next == '\\') {
+    out += next;
+  } else {
+    out += '\\';
+    return 1;
+  }
+  return 2;
+}
+
+}  // namespace
+
 void UnescapeVCardText(std::string_view text, std::string& out) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '\\' || i + 1 == text.size()) {
-      out += c;
-      continue;
-    }
-    const char next = text[i + 1];
-    if (next == 'n' || next == 'N') {
-      out += '\n';
-    } else if (next == ',' || next == ';' || next == '\\') {
-      out += next;
-    } else {
-      out += c;
-      continue;
-    }
-    ++i;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t escape = std::min(text.find('\\', i), text.size());
+    out.append(text.substr(i, escape - i));
+    i = escape < text.size() ? escape + AppendEscaped(text, escape, out) : escape;
   }
 }
 
 std::size_t SplitVCardParts(std::string_view text, bool commaLists, std::size_t maxParts,
                             std::vector<std::string>& parts) {
+  const std::string_view special = commaLists ? ";,\\" : ";\\";
   std::size_t index = 0;  // of the part being read
   if (parts.empty()) parts.resize(1);
   parts[0].clear();
   bool listed = false;  // a comma has ended a value of the part
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
+  for (std::size_t i = 0; i < text.size();) {
+    if (listed && text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const char c = text[i];
     if (c == ';') {
       if (index + 1 >= maxParts) break;
       if (parts.size() <= ++index) parts.resize(index + 1);
       parts[index].clear();
       listed = false;
+      ++i;
       continue;
     }
     std::string& part = parts[index];
     if (c == ',' && commaLists) {
       listed = !part.empty();
+      ++i;
       continue;
     }
-    if (listed && c == ' ') continue;
     if (listed) part += ", ";
     listed = false;
-    if (c == '\\' && i + 1 < text.size()) {
-      const char next = text[i + 1];
-      if (next == 'n' || next == 'N' || next == ',' || next == ';' || next == '\\') {
-        ++i;
-        c = next == 'n' || next == 'N' ? '\n' : next;
-      }
+    if (c == '\\') {
+      i += AppendEscaped(text, i, part);
+      continue;
     }
-    part += c;
+    const std::size_t end = std::min(text.find_first_of(special, i), text.size());
+    part.append(text.substr(i, end - i));
+    i = end;
   }
   return index + 1;
 }

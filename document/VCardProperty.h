@@ -38,7 +38,6 @@ struct TVCardParameters {
 // 2.1's bare ones ("HOME", "PREF", "QUOTED-PRINTABLE"), in any case.
 TVCardParameters ParametersOf(std::string_view parameters);
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 std::string_view TrimmedSpace(std::string_view text);
 
 // The value of `property` as UTF-8 text into `out`, its escapes still in

@@ -1,5 +1,7 @@
 #include "VCardReader.h"
 
+#include "CodePage.h"
+
 #include <tuple>
 
 namespace tovrell {
@@ -38,7 +40,7 @@ std::string LineError(std::size_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
-bool IsVCard(std::string_view value) { return EqualsIgnoringCase(TrimmedSpace(value), "VCARD"); }
+bool IsVCard(std::string_view value) { return EqualsIgnoringAsciiCase(TrimmedSpace(value), "VCARD"); }
 
 }  // namespace
 
@@ -55,7 +57,7 @@ TVCardReader::TLayout TVCardReader::LayoutOf(TCsvReader::TSource source) {
   TVCardProperty property;
   try {
     while (!(home && work) && lines.next(line, false)) {
-      if (!ParseVCardProperty(TrimmedSpace(line), property) || !EqualsIgnoringCase(property.name, "ADR"))
+      if (!ParseVCardProperty(TrimmedSpace(line), property) || !EqualsIgnoringAsciiCase(property.name, "ADR"))
         continue;
       const TVCardParameters parameters = ParametersOf(property.parameters);
       home = home || parameters.home;
@@ -76,11 +78,11 @@ TVCardReader::TLayout TVCardReader::LayoutOf(TCsvReader::TSource source) {
 }
 
 TVCardReader::TSlot TVCardReader::SlotNamed(std::string_view name) {
-  if (EqualsIgnoringCase(name, "FN")) return FormattedName;
-  if (EqualsIgnoringCase(name, "N")) return Name;
-  if (EqualsIgnoringCase(name, "ORG")) return Organisation;
-  if (EqualsIgnoringCase(name, "TITLE")) return Title;
-  if (EqualsIgnoringCase(name, "ADR")) return Address;
+  if (EqualsIgnoringAsciiCase(name, "FN")) return FormattedName;
+  if (EqualsIgnoringAsciiCase(name, "N")) return Name;
+  if (EqualsIgnoringAsciiCase(name, "ORG")) return Organisation;
+  if (EqualsIgnoringAsciiCase(name, "TITLE")) return Title;
+  if (EqualsIgnoringAsciiCase(name, "ADR")) return Address;
   return SlotCount;
 }
 
@@ -102,8 +104,8 @@ bool TVCardReader::readCard() {
     if (!lines_.next(line_, false)) return false;
     if (TrimmedSpace(line_).empty()) continue;
     const bool property = ParseVCardProperty(TrimmedSpace(line_), property_);
-    if (property && EqualsIgnoringCase(property_.name, "BEGIN") && IsVCard(property_.value)) break;
-    if (property && EqualsIgnoringCase(property_.name, "END") && IsVCard(property_.value))
+    if (property && EqualsIgnoringAsciiCase(property_.name, "BEGIN") && IsVCard(property_.value)) break;
+    if (property && EqualsIgnoringAsciiCase(property_.name, "END") && IsVCard(property_.value))
       throw EDataError(LineError(lines_.lineNumber(), "END:VCARD without BEGIN:VCARD"));
     throw EDataError(LineError(lines_.lineNumber(), "text outside BEGIN:VCARD ... END:VCARD"));
   }
@@ -118,7 +120,7 @@ bool TVCardReader::readCard() {
     if (!ParseVCardProperty(TrimmedSpace(line_), property_))
       throw EDataError(LineError(lines_.lineNumber(), "a line that is no property (no \":\" after a name)"));
     const std::string_view name = property_.name;
-    if (EqualsIgnoringCase(name, "BEGIN") && IsVCard(property_.value)) {
+    if (EqualsIgnoringAsciiCase(name, "BEGIN") && IsVCard(property_.value)) {
       if (!agent)
         throw EDataError(LineError(begin, "BEGIN:VCARD without END:VCARD (another card begins on line " +
                                               std::to_string(lines_.lineNumber()) + ")"));
@@ -126,9 +128,9 @@ bool TVCardReader::readCard() {
       agent = false;
       continue;
     }
-    agent = EqualsIgnoringCase(name, "AGENT") && TrimmedSpace(property_.value).empty();
-    if (EqualsIgnoringCase(name, "END") && IsVCard(property_.value)) return true;
-    if (EqualsIgnoringCase(name, "VERSION")) {
+    agent = EqualsIgnoringAsciiCase(name, "AGENT") && TrimmedSpace(property_.value).empty();
+    if (EqualsIgnoringAsciiCase(name, "END") && IsVCard(property_.value)) return true;
+    if (EqualsIgnoringAsciiCase(name, "VERSION")) {
       const std::string_view version = TrimmedSpace(property_.value);
       if (version == "2.1")
         version_ = TVCardVersion::V21;
@@ -158,8 +160,8 @@ void TVCardReader::skipNestedCard(std::size_t begin) {
     if (!lines_.next(line_, version_ == TVCardVersion::V21))
       throw EDataError(LineError(begin, "BEGIN:VCARD without END:VCARD"));
     if (!ParseVCardProperty(TrimmedSpace(line_), property_) || !IsVCard(property_.value)) continue;
-    if (EqualsIgnoringCase(property_.name, "BEGIN")) ++depth;
-    if (EqualsIgnoringCase(property_.name, "END")) --depth;
+    if (EqualsIgnoringAsciiCase(property_.name, "BEGIN")) ++depth;
+    if (EqualsIgnoringAsciiCase(property_.name, "END")) --depth;
   }
 }
 
