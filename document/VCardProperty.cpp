@@ -73,6 +73,21 @@ void DecodeQuotedPrintable(std::string_view text, const TVCardProperty& property
   }
 }
 
+// Appends the character escaped at `text[at]`, a backslash, and answers how
+// many bytes it took: 2 for a known escape, 1 for a backslash that stays.
+std::size_t AppendEscaped(std::string_view text, std::size_t at, std::string& out) {
+  const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+  if (next == 'n' || next == 'N') {
+    out += '\n';
+  } else if (next == ',' || next == ';' || next == '\\') {
+    out += next;
+  } else {
+    out += '\\';
+    return 1;
+  }
+  return 2;
+}
+
 }  // namespace
 
 std::string_view TrimmedSpace(std::string_view text) {
@@ -156,25 +171,6 @@ void DecodeVCardValue(const TVCardProperty& property, const TVCardParameters& pa
   AppendAsUtf8(*charset, bytes, out);
   if (*charset == TCharset::Utf8 && !IsUtf8(out)) Fail(line, property, "is not UTF-8 (give its CHARSET?)");
 }
-
-namespace {
-
-// Appends the character escaped at `text[at]`, a backslash, and answers how
-// many bytes it took: 2 for a known escape, 1 for a backslash that stays.
-std::size_t AppendEscaped(std::string_view text, std::size_t at, std::string& out) {
-  const char next = at + 1 < text.size() ? text[at + 1] : '\0';
-  if (next == 'n' || next == 'N') {
-    out += '\n';
-  } else if (next == ',' || next == ';' || next == '\\') {
-    out += next;
-  } else {
-    out += '\\';
-    return 1;
-  }
-  return 2;
-}
-
-}  // namespace
 
 void UnescapeVCardText(std::string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size();) {
