@@ -29,4 +29,11 @@ TUnstorable FirstUnstorableInCp1251(std::string_view utf8);
 // True when `bytes` is well-formed UTF-8.
 bool IsUtf8(std::string_view bytes);
 
+// Appends the UTF-8 form of the character `c`.
+void AppendUtf8(std::string& out, char32_t c);
+
+// True when `a` and `b` are the same but for the case of ASCII letters, as
+// names in data files compare ("CHARSET", "charset").
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 }  // namespace tovrell

@@ -1,6 +1,7 @@
 #include "DataSource.h"
 
 #include "OsFile.h"
+#include "VCardReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -95,7 +96,7 @@ std::unique_ptr<TRowReader> OpenRows(const TDataLocation& location, const TDataO
   switch (format) {
     case TDataFormat::Detect:
     case TDataFormat::Csv: return std::make_unique<TCsvRows>(location, options.csv);
-    case TDataFormat::VCard:
+    case TDataFormat::VCard: return std::make_unique<TVCardReader>([location] { return location.stream(); });
     case TDataFormat::OpenDocument:
     case TDataFormat::OfficeOpenXml:
     case TDataFormat::LegacyExcel: break;

@@ -82,4 +82,24 @@ TEST(CodePage, RefusesWhatThePageCannotHold) {
   }
 }
 
+// Long ASCII runs are checked eight bytes at a time: a fault is found
+// wherever it falls against them.
+TEST(CodePage, TellsUtf8FromOtherBytes) {
+  const std::string ascii = "eight ch";
+  for (std::size_t before = 0; before <= 17; ++before) {
+    const std::string lead = (ascii + ascii + ascii).substr(0, before);
+    EXPECT_TRUE(IsUtf8(lead + "\xD0\x9C" + ascii)) << before;
+    EXPECT_TRUE(IsUtf8(lead + "\xF0\x9F\x98\x80")) << before;
+    for (const char* bad : {"\xC3", "\xC0\x80", "\xED\xA0\x80", "\x80", "\xFF"}) {
+      EXPECT_FALSE(IsUtf8(lead + bad)) << before << " " << bad;
+      EXPECT_FALSE(IsUtf8(lead + bad + ascii + ascii)) << before << " " << bad;
+    }
+  }
+  EXPECT_TRUE(IsUtf8(""));
+  EXPECT_TRUE(EqualsIgnoringAsciiCase("Charset", "cHARSET"));
+  EXPECT_FALSE(EqualsIgnoringAsciiCase("charset", "charse"));
+  EXPECT_FALSE(EqualsIgnoringAsciiCase("\xD0\x90", "\xD0\xB0")) << "only ASCII letters";
+  EXPECT_FALSE(EqualsIgnoringAsciiCase("[", "{")) << "only letters";
+}
+
 }  // namespace
