@@ -409,8 +409,8 @@ TEST(VCardReader, IsTheDataOfAMerge) {
   EXPECT_EQ(data.rowCount(), 4u);
   std::vector<std::string> merged;
   for (std::size_t row = data.nextGoodRow(0); row != 0; row = data.nextGoodRow(row)) {
-    const TBlocks envelope = data.output(row);
-    merged.push_back(std::string(envelope[1].Text.view()) + " " + std::string(envelope[2].Text.view()));
+    const TMailMerge::TResult envelope = data.output(row);
+    merged.push_back(envelope.texts[0] + " " + envelope.texts[1]);
   }
   EXPECT_EQ(merged, (std::vector<std::string>{"Anna Smirnova Tula//Tula", "Boris Orlov /Kursk/Kursk",
                                               "Vera Lebedeva //Omsk", "Grigory Sokolov Perm/Perm/Perm"}));
