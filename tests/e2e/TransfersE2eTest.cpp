@@ -185,6 +185,7 @@ TEST_F(TransfersE2eTest, ADroppedPictureIsOneUndoStepAndARefusedDropChangesNothi
       {"two files",
        {QUrl::fromLocalFile(picture), QUrl::fromLocalFile(Scratch(QStringLiteral("letter.tvl")))}},
       {"a web address", {QUrl(QStringLiteral("https://example.org/four%20colours.png"))}},
+      {"another machine's file", {QUrl(QStringLiteral("file://elsewhere.example") + picture)}},
   };
   for (const auto& [name, urls] : refused) {
     SCOPED_TRACE(name);
