@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTreeView>
 #include <QUrl>
 
@@ -298,7 +299,17 @@ QString DraggedFile(const QMimeData* data) {
   if (!data || !data->hasUrls()) return {};
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
-  return urls.front().toLocalFile();
+  // Drag sources may name this machine in the address; Qt would read that
+  // as a network share ("//localhost/..."), which is no path here.
+  QUrl url = urls.front();
+  const QString host = url.host();
+  if (!host.isEmpty()) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0 &&
+        host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
+      return {};
+    url.setHost(QString());
+  }
+  return url.toLocalFile();
 }
 
 QString WithDocumentExtension(const QString& name) { return WithExtension(name, DocumentSuffix); }

@@ -50,8 +50,8 @@ QString WithDocumentExtension(const QString& name);
 QString WithExtension(const QString& name, const QString& suffix);
 
 // The one local file a drag carries (a file or folder path), or empty for
-// remote addresses and for several files at once (which of them would be
-// meant is anyone's guess).
+// remote addresses (another machine's file among them) and for several files
+// at once (which of them would be meant is anyone's guess).
 QString DraggedFile(const QMimeData* data);
 
 // Where a dialog opens before any file was chosen in it: the program's own

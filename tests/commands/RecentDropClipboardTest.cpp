@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSysInfo>
 #include <QUrl>
 #include <QWindow>
 #include <QXmlStreamReader>
@@ -562,6 +563,23 @@ TEST_F(RecentDropClipboardTest, OnlyOneLocalFileCanBeDropped) {
   ASSERT_TRUE(drop(path));
   ASSERT_TRUE(waitForDocument(path));
   EXPECT_EQ(RecentEntries(*form), QStringList{path});
+}
+
+TEST_F(RecentDropClipboardTest, AFileAddressNamingThisMachineIsTheLocalFileAndOneNamingAnotherIsRefused) {
+  // Drag sources may write this machine's name into a file's address.
+  for (const QString& host : {QStringLiteral("localhost"), QSysInfo::machineHostName()}) {
+    SCOPED_TRACE(host.toStdString());
+    const QString path = letterCopy(QStringLiteral("on %1.tvl").arg(host));
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setHost(host);
+    ASSERT_TRUE(drop({url}, form->PaintBox1));
+    EXPECT_TRUE(waitForDocument(path));
+    EXPECT_TRUE(takeErrors().isEmpty());
+  }
+  QUrl elsewhere = QUrl::fromLocalFile(letterCopy(QStringLiteral("elsewhere.tvl")));
+  elsewhere.setHost(QStringLiteral("elsewhere.example"));
+  EXPECT_FALSE(drop({elsewhere}, form->PaintBox1));
+  EXPECT_FALSE(drop({elsewhere}, form->FindEditor(1)));
 }
 
 // --- The clipboard -------------------------------------------------------

@@ -48,23 +48,8 @@ class DocumentE2eTest : public ::testing::Test {
     AnswerFileDialog(title, path);
   }
 
-  // Types `path` into the file dialog called `title`, once it shows and has
-  // the focus, and presses Return until it has closed.
   void AnswerFileDialog(const QString& title, const QString& path) {
-    const QString dialog = WaitForWindow(title);
-    ASSERT_FALSE(dialog.isEmpty()) << title.toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == dialog; }))
-        << title.toStdString() << " has no focus";
-    Xdotool({"type", "--delay", "15", path});
-    for (int attempt = 0; attempt < 3 && WindowShown(title); ++attempt) {
-      // Return first closes the name box's completion list, if one is open:
-      // it is handled once the dialog or the list has gone.
-      const qsizetype before = VisibleWindowsOf(program_.processId()).size();
-      Xdotool({"key", "Return"});
-      WaitUntil(
-          [&] { return !WindowShown(title) || VisibleWindowsOf(program_.processId()).size() < before; });
-    }
-    EXPECT_FALSE(WindowShown(title)) << title.toStdString() << " did not close";
+    e2e::AnswerFileDialog(program_.processId(), title, path);
   }
 
   QRgb PreviewPixel(int x, int y) {

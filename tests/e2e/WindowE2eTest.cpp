@@ -1,6 +1,7 @@
 // The real window under X, driven the way a user drives it: click, type,
 // press and hold, Alt+F4. What the window shows is read back from screenshots.
 
+#include "ProgramWindow.h"
 #include "XSession.h"
 
 #include <QFile>
@@ -17,11 +18,6 @@
 namespace {
 
 using namespace e2e;
-
-// Ink (dark pixels) inside the envelope's face on the preview.
-struct Ink {
-  int left = -1, right = -1, top = -1;
-};
 
 class WindowE2eTest : public ::testing::Test {
  protected:
@@ -91,18 +87,6 @@ class WindowE2eTest : public ::testing::Test {
   static bool Accent(QRgb pixel) { return pixel == qRgb(0x3d, 0x7b, 0xd9); }
   // The middle of the top border of block 1's editor, (8, 32) in group box 1 at (8, 50).
   bool Editor1Focused(const QImage& screen) const { return Accent(Pixel(screen, 76, 82)); }
-
-  static Ink InkInRows(const QImage& preview, int top, int bottom) {
-    Ink ink;
-    for (int y = top; y < bottom; ++y)
-      for (int x = 58; x < 539; ++x)
-        if (qGray(preview.pixel(x, y)) < 128) {
-          if (ink.top < 0) ink.top = y;
-          if (ink.left < 0 || x < ink.left) ink.left = x;
-          ink.right = std::max(ink.right, x);
-        }
-    return ink;
-  }
 
   QProcess program_;
   QString window_;

@@ -109,11 +109,29 @@ inline QRect WindowGeometry(const QString& window) {
 
 // Starts `executable` on the test display and returns its main window, empty
 // when it did not appear.
-inline QString StartProgram(QProcess& program, const QString& executable, const QStringList& arguments = {}) {
-  program.setProcessEnvironment(XEnvironment());
+inline QString StartProgram(QProcess& program, const QString& executable, const QStringList& arguments = {},
+                            const QProcessEnvironment& environment = XEnvironment()) {
+  program.setProcessEnvironment(environment);
   program.start(executable, arguments);
   if (!program.waitForStarted()) return {};
   return WaitForWindow(QStringLiteral("Tovrell"));
+}
+
+// Types `path` into the file dialog called `title` of process `pid`, once
+// it shows and has the focus, and presses Return until it has closed.
+inline void AnswerFileDialog(qint64 pid, const QString& title, const QString& path) {
+  const QString dialog = WaitForWindow(title);
+  ASSERT_FALSE(dialog.isEmpty()) << title.toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == dialog; })) << title.toStdString() << " has no focus";
+  Xdotool({"type", "--delay", "15", path});
+  for (int attempt = 0; attempt < 3 && WindowShown(title); ++attempt) {
+    // Return first closes the name box's completion list, if one is open:
+    // it is handled once the dialog or the list has gone.
+    const qsizetype before = VisibleWindowsOf(pid).size();
+    Xdotool({"key", "Return"});
+    WaitUntil([&] { return !WindowShown(title) || VisibleWindowsOf(pid).size() < before; });
+  }
+  EXPECT_FALSE(WindowShown(title)) << title.toStdString() << " did not close";
 }
 
 // Ends the program if a test left it running.
