@@ -48,23 +48,8 @@ class DocumentE2eTest : public ::testing::Test {
     AnswerFileDialog(title, path);
   }
 
-  // Types `path` into the file dialog called `title`, once it shows and has
-  // the focus, and presses Return until it has closed.
   void AnswerFileDialog(const QString& title, const QString& path) {
-    const QString dialog = WaitForWindow(title);
-    ASSERT_FALSE(dialog.isEmpty()) << title.toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == dialog; }))
-        << title.toStdString() << " has no focus";
-    Xdotool({"type", "--delay", "15", path});
-    for (int attempt = 0; attempt < 3 && WindowShown(title); ++attempt) {
-      // Return first closes the name box's completion list, if one is open:
-      // it is handled once the dialog or the list has gone.
-      const qsizetype before = VisibleWindowsOf(program_.processId()).size();
-      Xdotool({"key", "Return"});
-      WaitUntil(
-          [&] { return !WindowShown(title) || VisibleWindowsOf(program_.processId()).size() < before; });
-    }
-    EXPECT_FALSE(WindowShown(title)) << title.toStdString() << " did not close";
+    e2e::AnswerFileDialog(program_.processId(), title, path);
   }
 
   QRgb PreviewPixel(int x, int y) {
@@ -123,16 +108,7 @@ TEST_F(DocumentE2eTest, TypedWorkIsSavedFromTheQuestionOnClosing) {
 
   // The question is a second window with the program's title; Return is its
   // Save, once it has the focus.
-  const auto shownWithTitle = [] {
-    return RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Tovrell$"})
-        .output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  };
-  ASSERT_TRUE(WaitUntil([&] { return shownWithTitle().size() == 2; })) << "no question on closing";
-  QStringList question = shownWithTitle();
-  question.removeAll(window_);
-  ASSERT_EQ(question.size(), 1);
-  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == question.front(); })) << "the question has no focus";
-  Xdotool({"key", "Return"});
+  AnswerQuestion(program_.processId(), window_, QStringLiteral("Return"));
   AnswerFileDialog(QStringLiteral("Save file"), Scratch(QStringLiteral("typed")));
 
   ASSERT_TRUE(program_.waitForFinished(10000)) << "the window stayed open after saving";

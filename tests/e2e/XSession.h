@@ -107,13 +107,47 @@ inline QRect WindowGeometry(const QString& window) {
   return frame;
 }
 
-// Starts `executable` on the test display and returns its main window, empty
-// when it did not appear.
-inline QString StartProgram(QProcess& program, const QString& executable, const QStringList& arguments = {}) {
-  program.setProcessEnvironment(XEnvironment());
+// Starts `executable` on the test display, in `environment`, and returns its
+// main window, empty when it did not appear.
+inline QString StartProgram(QProcess& program, const QString& executable, const QStringList& arguments = {},
+                            const QProcessEnvironment& environment = XEnvironment()) {
+  program.setProcessEnvironment(environment);
   program.start(executable, arguments);
   if (!program.waitForStarted()) return {};
   return WaitForWindow(QStringLiteral("Tovrell"));
+}
+
+// Types `path` into the file dialog called `title` of the program `pid`, once
+// it shows and has the focus, and presses Return until it has closed.
+inline void AnswerFileDialog(qint64 pid, const QString& title, const QString& path) {
+  const QString dialog = WaitForWindow(title);
+  ASSERT_FALSE(dialog.isEmpty()) << title.toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == dialog; })) << title.toStdString() << " has no focus";
+  Xdotool({"type", "--delay", "15", path});
+  for (int attempt = 0; attempt < 3 && WindowShown(title); ++attempt) {
+    // Return first closes the name box's completion list, if one is open:
+    // it is handled once the dialog or the list has gone.
+    const qsizetype before = VisibleWindowsOf(pid).size();
+    Xdotool({"key", "Return"});
+    WaitUntil([&] { return !WindowShown(title) || VisibleWindowsOf(pid).size() < before; });
+  }
+  EXPECT_FALSE(WindowShown(title)) << title.toStdString() << " did not close";
+}
+
+// A question box of the program `pid`, a second window with its title
+// beside `window`, answered with `key` once it has the focus.
+inline void AnswerQuestion(qint64 pid, const QString& window, const QString& key) {
+  const auto shownWithTitle = [pid] {
+    return RunTool(QStringLiteral("xdotool"),
+                   {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Tovrell$"})
+        .output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  };
+  ASSERT_TRUE(WaitUntil([&] { return shownWithTitle().size() == 2; })) << "no question";
+  QStringList question = shownWithTitle();
+  question.removeAll(window);
+  ASSERT_EQ(question.size(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == question.front(); })) << "the question has no focus";
+  Xdotool({"key", key});
 }
 
 // Ends the program if a test left it running.
