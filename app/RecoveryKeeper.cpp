@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 namespace tovrell {
 
@@ -110,16 +111,19 @@ class TRecoveryKeeper::TWriter {
           copy_.adopt(std::move(*job.Left));
           break;
       }
+      warned_ = false;
     } catch (const ERecoveryAborted&) {
     } catch (const std::exception& error) {
       // The copy is a safety net: the window goes on without it, and the
-      // next change tries again.
-      qWarning("Tovrell: the recovery copy could not be kept: %s", error.what());
+      // next change tries again. One warning until a copy succeeds again.
+      if (!std::exchange(warned_, true))
+        qWarning("Tovrell: the recovery copy could not be kept: %s", error.what());
     }
   }
 
   TRecoveryCopy copy_;  // used on the thread only
   std::shared_ptr<const TPicture> unwritten_;
+  bool warned_ = false;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<TJob> jobs_;
