@@ -181,13 +181,16 @@ TEST(RecoveryCopy, AnAbandonedOrFailedWriteLeavesTheLastCopyWhole) {
     EXPECT_EQ(TextOf(left[0].read().Blocks), "kept");
     EXPECT_TRUE(SamePicture(left[0].read().Picture, first));
 
-    // Its folder removed from outside, the copy of a program that still
-    // runs cannot be made without its picture: it is not made at all.
     TRecoveryCopy copy(root.path());
     copy.adopt(std::move(left[0]));
+#ifndef _WIN32
+    // Its folder removed from outside (Windows keeps the open lock's folder),
+    // the copy of a program that still runs cannot be made without its
+    // picture: it is not made at all.
     fs::remove_all(copy.folder());
     EXPECT_THROW(copy.write(BlocksWith("x"), {}, nullptr, GoOn), EInOutError);
     EXPECT_TRUE(Names(root.path()).empty());
+#endif
     copy.write(BlocksWith("again"), {}, &first, GoOn);
     EXPECT_TRUE(fs::exists(copy.folder() / "record"));
   }
