@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -148,7 +149,20 @@ TRecoveryKeeper::~TRecoveryKeeper() {
   if (!history_.Modified()) removeCopy();
 }
 
+const fs::path& TRecoveryKeeper::fullDocumentPath() {
+  // Made whole while the folder a name on the command line was relative to
+  // is still the current one; the next start may run anywhere.
+  if (documentPath_ != namedPath_) {
+    namedPath_ = documentPath_;
+    std::error_code error;
+    fullPath_ = namedPath_.empty() ? namedPath_ : fs::absolute(namedPath_, error);
+    if (error) fullPath_ = namedPath_;
+  }
+  return fullPath_;
+}
+
 void TRecoveryKeeper::changed(bool picture) {
+  fullDocumentPath();
   if (picture) pictureDue_ = true;
   if (!history_.Modified()) return removeCopy();
   idle_.start();
@@ -179,7 +193,7 @@ void TRecoveryKeeper::writeDue() {
     return;
   TJob job;
   job.Blocks = document_.Blocks;
-  job.Document = documentPath_;
+  job.Document = fullDocumentPath();
   if (pictureDue_) {
     // The writer needs a picture of its own: the document's may be replaced
     // or undone while it is written.
@@ -191,7 +205,7 @@ void TRecoveryKeeper::writeDue() {
   }
   pictureDue_ = false;
   writtenBlocks_ = job.Blocks;
-  writtenPath_ = job.Document;
+  writtenPath_ = documentPath_;
   mayHoldCopy_ = true;
   writer().post(std::move(job));
 }

@@ -49,6 +49,7 @@ class TRecoveryKeeper final : public QObject {
  private:
   class TWriter;
 
+  const std::filesystem::path& fullDocumentPath();
   void writeDue();
   void removeCopy();
   TWriter& writer();
@@ -62,6 +63,8 @@ class TRecoveryKeeper final : public QObject {
   // What the last copy asked for holds, to leave out writes that would change nothing.
   std::optional<TBlocks> writtenBlocks_;
   std::filesystem::path writtenPath_;
+  std::filesystem::path namedPath_;  // the document's path as fullPath_ was made of it
+  std::filesystem::path fullPath_;
   // The picture is not in the copy as it is in the document.
   bool pictureDue_ = true;
   bool mayHoldCopy_ = false;

@@ -361,4 +361,19 @@ TEST_F(RecoveryTest, APictureIsWrittenOnceHoweverMuchIsTypedAfterIt) {
   EXPECT_TRUE(copyOf(*form)->Record.PictureFile.empty());
 }
 
+TEST_F(RecoveryTest, ADocumentNamedOnTheCommandLineIsRecordedByItsWholePath) {
+  ASSERT_TRUE(QFile::copy(Letter, scratch(QStringLiteral("letter.tvl"))));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  form = std::make_unique<TForm1>();
+  form->ProgramArguments = {"tovrell", "letter.tvl"};
+  form->show();
+  const bool opened = QTest::qWaitFor([&] { return !form->DocumentPath.empty(); }, Deadline);
+  QDir::setCurrent(before);
+  ASSERT_TRUE(opened);
+  type(7, QStringLiteral("Hello"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !copies().empty(); }, Deadline));
+  EXPECT_EQ(copies().at(0).Record.Document, ToPath(scratch(QStringLiteral("letter.tvl"))));
+}
+
 }  // namespace
