@@ -29,13 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view RecordHeader = "Tovrell recovery 1";
 constexpr char RecordName[] = "record";
 constexpr char LockName[] = "lock";
-constexpr std::string_view BlocksKind = "blocks";
-constexpr std::string_view PictureKind = "picture";
-// A record holds a path and a few numbers; anything longer is not one of ours.
-constexpr std::size_t MaxRecordBytes = 64 * 1024;
 // The picture is handed to the writer in slices, so an abandoned copy stops
 // within one of them.
 constexpr std::size_t PictureSlice = std::size_t{4} << 20;
@@ -53,16 +48,6 @@ std::int64_t NowMilliseconds() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// "blocks-12.tvl" for kind "blocks": the only names a record may give.
-bool IsCopyFileName(std::string_view name, std::string_view kind) {
-  if (name.size() <= kind.size() + 5 || name.substr(0, kind.size()) != kind || name[kind.size()] != '-' ||
-      !name.ends_with(".tvl"))
-    return false;
-  const std::string_view digits = name.substr(kind.size() + 1, name.size() - kind.size() - 5);
-  return digits.size() <= 19 &&
-         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::uint64_t NumberOf(std::string_view name) {
   const std::size_t dash = name.find('-');
   std::uint64_t number = 0;
@@ -75,43 +60,6 @@ std::uint64_t NumberOf(std::string_view name) {
 std::string NameOf(const fs::path& path) {
   const std::u8string name = path.filename().u8string();
   return std::string(name.begin(), name.end());
-}
-
-bool NeedsEscape(unsigned char c) { return c < 0x20 || c == 0x7F || c == '%'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::optional<std::string> Unescaped(std::string_view text) {
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c != '%') {
-      if (NeedsEscape(c)) return std::nullopt;
-      bytes += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = HexValue(text[i + 1]);
-    const int low = HexValue(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return bytes;
-}
-
-template <class Number>
-std::optional<Number> DecimalOf(std::string_view text) {
-  Number value{};
-  if (text.empty() || text.size() > 19 || text.front() < '0' || text.front() > '9') return std::nullopt;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 bool IsFolder(const fs::path& path) {
@@ -169,9 +117,9 @@ void RemoveLockedFolder(const fs::path& folder, std::optional<TFolderLock>& lock
 std::optional<std::string> ReadRecordBytes(const fs::path& path) {
   try {
     TOsFile file = TOsFile::OpenForReading(path);
-    std::string bytes(MaxRecordBytes + 1, '\0');
+    std::string bytes(MaxRecoveryRecordBytes + 1, '\0');
     bytes.resize(file.read(bytes.data(), bytes.size()));
-    if (bytes.size() > MaxRecordBytes) return std::nullopt;
+    if (bytes.size() > MaxRecoveryRecordBytes) return std::nullopt;
     return bytes;
   } catch (const EInOutError&) {
     return std::nullopt;
@@ -205,67 +153,7 @@ void WritePictureFile(const fs::path& path, const TBlocks& blocks, const TPictur
 
 }  // namespace
 
-std::string EncodeRecoveryRecord(const TRecoveryRecord& record) {
-  std::string document;
-  const std::u8string path = record.Document.u8string();
-  for (const char8_t unit : path) {
-    const auto c = static_cast<unsigned char>(unit);
-    if (NeedsEscape(c)) {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-      document += escaped;
-    } else {
-      document += static_cast<char>(c);
-    }
-  }
-  std::string text(RecordHeader);
-  text += "\npid " + std::to_string(record.ProcessId);
-  text += "\nsaved " + std::to_string(record.SavedAt);
-  text += "\ndocument " + document;
-  text += "\nblocks " + record.BlocksFile;
-  text += "\npicture " + record.PictureFile;
-  text += '\n';
-  return text;
-}
-
-std::optional<TRecoveryRecord> DecodeRecoveryRecord(std::string_view bytes) {
-  if (bytes.size() > MaxRecordBytes || !bytes.ends_with('\n')) return std::nullopt;
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start < bytes.size();) {
-    const std::size_t end = bytes.find('\n', start);
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 1;
-  }
-  constexpr std::string_view Keys[] = {"pid ", "saved ", "document ", "blocks ", "picture "};
-  if (lines.size() != 1 + std::size(Keys) || lines[0] != RecordHeader) return std::nullopt;
-  std::string_view values[std::size(Keys)];
-  for (std::size_t i = 0; i < std::size(Keys); ++i) {
-    if (!lines[i + 1].starts_with(Keys[i])) return std::nullopt;
-    values[i] = lines[i + 1].substr(Keys[i].size());
-  }
-  TRecoveryRecord record;
-  const auto pid = DecimalOf<std::uint64_t>(values[0]);
-  const auto saved = DecimalOf<std::int64_t>(values[1]);
-  const auto document = Unescaped(values[2]);
-  if (!pid || !saved || !document || !IsCopyFileName(values[3], BlocksKind) ||
-      (!values[4].empty() && !IsCopyFileName(values[4], PictureKind)))
-    return std::nullopt;
-  record.ProcessId = *pid;
-  record.SavedAt = *saved;
-  try {
-    record.Document = fs::path(std::u8string(document->begin(), document->end()));
-  } catch (const std::exception&) {
-    return std::nullopt;  // not a name this system's paths can hold
-  }
-  record.BlocksFile = values[3];
-  record.PictureFile = values[4];
-  return record;
-}
-
 #ifdef _WIN32
-namespace {
-void* const ClosedLock = INVALID_HANDLE_VALUE;
-}
 
 std::optional<TFolderLock> TFolderLock::TryLock(const fs::path& folder, bool create) {
   const HANDLE handle = CreateFileW((folder / LockName).c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -282,13 +170,10 @@ std::optional<TFolderLock> TFolderLock::TryLock(const fs::path& folder, bool cre
 }
 
 void TFolderLock::release() noexcept {
-  if (handle_ != ClosedLock) CloseHandle(handle_);
-  handle_ = ClosedLock;
+  if (handle_ != Closed) CloseHandle(handle_);
+  handle_ = Closed;
 }
 #else
-namespace {
-constexpr int ClosedLock = -1;
-}
 
 std::optional<TFolderLock> TFolderLock::TryLock(const fs::path& folder, bool create) {
   // Only a plain file of the folder's own: not a link, nor a pipe that would
@@ -305,17 +190,17 @@ std::optional<TFolderLock> TFolderLock::TryLock(const fs::path& folder, bool cre
 }
 
 void TFolderLock::release() noexcept {
-  if (handle_ != ClosedLock) ::close(handle_);
-  handle_ = ClosedLock;
+  if (handle_ != Closed) ::close(handle_);
+  handle_ = Closed;
 }
 #endif
 
-TFolderLock::TFolderLock(TFolderLock&& other) noexcept : handle_(std::exchange(other.handle_, ClosedLock)) {}
+TFolderLock::TFolderLock(TFolderLock&& other) noexcept : handle_(std::exchange(other.handle_, Closed)) {}
 
 TFolderLock& TFolderLock::operator=(TFolderLock&& other) noexcept {
   if (this != &other) {
     release();
-    handle_ = std::exchange(other.handle_, ClosedLock);
+    handle_ = std::exchange(other.handle_, Closed);
   }
   return *this;
 }
@@ -426,11 +311,11 @@ void TRecoveryCopy::write(const TBlocks& blocks, const fs::path& document, const
   if (picture) {
     next.PictureFile.clear();
     if (!picture->empty()) {
-      next.PictureFile = nextName(PictureKind);
+      next.PictureFile = nextName(RecoveryPictureKind);
       WritePictureFile(folder_ / next.PictureFile, blocks, *picture, abort);
     }
   }
-  next.BlocksFile = nextName(BlocksKind);
+  next.BlocksFile = nextName(RecoveryBlocksKind);
   WriteDocumentFile(folder_ / next.BlocksFile, blocks, TPicture{});
   next.SavedAt = NowMilliseconds();
   WriteFileAtomically(folder_ / RecordName, EncodeRecoveryRecord(next));
@@ -460,7 +345,8 @@ void TRecoveryCopy::removeUnnamedFiles() const {
   for (fs::directory_iterator entry(folder_, error), end; !error && entry != end; entry.increment(error)) {
     const std::string name = NameOf(entry->path());
     const bool named = record_ && (name == record_->BlocksFile || name == record_->PictureFile);
-    if (!named && (IsCopyFileName(name, BlocksKind) || IsCopyFileName(name, PictureKind))) {
+    if (!named &&
+        (IsRecoveryFileName(name, RecoveryBlocksKind) || IsRecoveryFileName(name, RecoveryPictureKind))) {
       std::error_code ignored;
       fs::remove(entry->path(), ignored);
     }

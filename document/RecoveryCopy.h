@@ -19,6 +19,7 @@
 
 #include "Document.h"
 #include "DocumentCodec.h"
+#include "RecoveryRecord.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,24 +31,6 @@
 #include <vector>
 
 namespace tovrell {
-
-struct TRecoveryRecord {
-  // The file the work was last opened from or saved to; empty for none.
-  std::filesystem::path Document;
-  // When the copy was written, in milliseconds since 1970 (UTC).
-  std::int64_t SavedAt = 0;
-  std::uint64_t ProcessId = 0;
-  std::string BlocksFile;
-  std::string PictureFile;  // empty: the work has no picture
-
-  bool operator==(const TRecoveryRecord&) const = default;
-};
-
-// The record's bytes, and back. Decoding takes only what encoding makes, and
-// only names of the copy's own files (never a path), so a record changed by
-// hand can name nothing outside its folder; nullopt for anything else.
-std::string EncodeRecoveryRecord(const TRecoveryRecord& record);
-std::optional<TRecoveryRecord> DecodeRecoveryRecord(std::string_view bytes);
 
 // The lock of one folder: its file "lock", locked for writing while this
 // object lives (flock; LockFileEx on Windows). The system drops it when the
@@ -73,7 +56,12 @@ class TFolderLock {
   explicit TFolderLock(THandle handle) : handle_(handle) {}
   void release() noexcept;
 
-  THandle handle_;
+#ifdef _WIN32
+  static inline void* const Closed = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
+#else
+  static constexpr int Closed = -1;
+#endif
+  THandle handle_ = Closed;
 };
 
 // Thrown by TRecoveryCopy::write once its `abort` is raised.

@@ -1,7 +1,7 @@
 // Any bytes either decode to a record that names only files of its own
 // folder and reads back the same once written again, or are refused.
 
-#include "RecoveryCopy.h"
+#include "RecoveryRecord.h"
 
 #include <cstdlib>
 #include <string_view>
