@@ -1,6 +1,7 @@
 // The window's document commands (open, save, picture, undo, redo), the
-// routines that move a document between its file and the window, and the
-// question that keeps a modified document from being lost.
+// routines that move a document between its file and the window, the
+// question that keeps a modified document from being lost, and the work
+// brought back from a recovery copy.
 
 #include "Unit2.h"
 
@@ -11,8 +12,10 @@
 #include "FileDialogs.h"
 #include "OsPath.h"
 #include "RecentDocuments.h"
+#include "RecoveryBox.h"
 #include "SaveChangesBox.h"
 
+#include <QDateTime>
 #include <QMetaObject>
 
 #include <exception>
@@ -92,6 +95,8 @@ void TForm1::OpenInBackground(const std::filesystem::path& path) {
             // user's: it goes only as it would for any other open.
             if (!form->MayCloseDocument()) return;
             form->ShowDocument(std::move(*outcome->contents), path);
+            // As the start's own repaint after the read: the picture shows.
+            form->RepaintPreview();
           });
         },
         Qt::QueuedConnection);
@@ -106,6 +111,17 @@ void TForm1::DropBackgroundOpen() {
 }
 
 void TForm1::ShowDocument(TDocumentContents contents, std::filesystem::path path) {
+  ShowContents(std::move(contents));
+  History.Clear();
+  DocumentPath = std::move(path);
+  recovery_->changed(true);
+  // A new document from a template has no name to remember.
+  if (DocumentPath.empty()) return;
+  RememberRecentDocument(FromPath(DocumentPath));
+  UpdateRecentMenu();
+}
+
+void TForm1::ShowContents(TDocumentContents contents) {
   const TLoadingScope loading(Document.Loading);
   Document.Blocks = contents.Blocks;
   for (int k = 1; k <= BlockCount; ++k) {
@@ -113,13 +129,34 @@ void TForm1::ShowDocument(TDocumentContents contents, std::filesystem::path path
     if (TSkinEdit* editor = FindEditor(k)) editor->setCursorPosition(0);  // show a long text from its start
   }
   Document.Picture = std::move(contents.Picture);
-  History.Clear();
-  DocumentPath = std::move(path);
   RepaintPreview();
   Document.PictureLoaded = true;
-  if (DocumentPath.empty()) return;
-  RememberRecentDocument(FromPath(DocumentPath));
-  UpdateRecentMenu();
+}
+
+void TForm1::OfferLeftRecovery() {
+  for (TLeftRecovery& left : FindLeftRecoveries(recovery_->root())) {
+    const QDateTime saved = QDateTime::fromMSecsSinceEpoch(left.record().SavedAt);
+    switch (AskRecovery(this, saved, FromPath(left.record().Document))) {
+      case RecoveryAnswer::Recover:
+        // The window holds one document: the other copies wait for a later start.
+        return ShowRecovered(std::move(left));
+      case RecoveryAnswer::Delete: left.remove(); break;
+      case RecoveryAnswer::Later: break;
+    }
+  }
+}
+
+void TForm1::ShowRecovered(TLeftRecovery left) {
+  TDocumentContents contents = left.read();
+  if (!MayCloseDocument()) return;
+  DropBackgroundOpen();
+  ShowContents(std::move(contents));
+  History.Clear();
+  // In no file, even when it has a name: modified until it is saved.
+  History.MarkUnsaved();
+  DocumentPath = left.record().Document;
+  recovery_->adopt(std::move(left));
+  RepaintPreview();
 }
 
 void TForm1::ShowBlockText(int block) {
@@ -139,6 +176,7 @@ void TForm1::WriteDocument(const QString& fileName) {
   WriteDocumentFile(path, Document.Blocks, Document.Picture);
   History.MarkSaved();
   DocumentPath = std::move(path);
+  recovery_->changed(false);
   RememberRecentDocument(FromPath(DocumentPath));
   UpdateRecentMenu();
 }
@@ -169,6 +207,7 @@ void TForm1::ShowUndone(std::optional<int> touched) {
     const TLoadingScope loading(Document.Loading);
     ShowBlockText(*touched);
   }
+  recovery_->changed(*touched == PictureStep);
   RepaintPreview();
 }
 
@@ -200,6 +239,7 @@ bool TForm1::ChangePicture(std::function<TPicture()> decode) {
   std::optional<TPicture> picture = WaitForPicture(this, std::move(decode));
   if (!picture) return false;
   History.ChangePicture(Document, std::move(*picture));
+  recovery_->changed(true);
   return true;
 }
 

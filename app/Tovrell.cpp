@@ -20,10 +20,14 @@ int main(int argc, char* argv[]) {
   }
   QApplication app(argc, argv);
   SetUpApplication(app);
-  TForm1 Form1;
-  Form1.ProgramArguments = ArgumentPaths(argc, argv);
-  Form1.show();
-  const int code = QApplication::exec();
+  int code = 0;
+  {
+    TForm1 Form1;
+    Form1.ProgramArguments = ArgumentPaths(argc, argv);
+    Form1.OfferRecoveryAtStart = true;
+    Form1.show();
+    code = QApplication::exec();
+  }  // the window's recovery copy is settled before the program ends, however it ends
   // A decode nobody waits for any more may still use the libraries that
   // the clean-up at exit takes down: the program ends without it.
   if (TBackgroundWork::running()) {

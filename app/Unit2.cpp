@@ -426,14 +426,31 @@ void TForm1::FormCreate() {
 
 void TForm1::FormShow() {
   Document.Picture = TPicture{};
+  // The question about work left unsaved comes once the window is up, and
+  // the document named on the command line opens after it.
+  if (OfferRecoveryAtStart)
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          Guarded([this] { OfferLeftRecovery(); });
+          Guarded([this] { OpenArgument(); });
+        },
+        Qt::QueuedConnection);
+  else
+    OpenArgument();
+  RepaintPreview();
+}
+
+void TForm1::OpenArgument() {
   // A double-click on a document starts the program with its path as the
   // first argument; any further arguments are ignored. The window appears
   // at once however long the file takes to read (a pipe may never send).
   if (ProgramArguments.size() > 1 && !ProgramArguments[1].empty()) OpenInBackground(ProgramArguments[1]);
-  RepaintPreview();
 }
 
 void TForm1::FormClose() {
+  // Closed after the save question: saved, or given up.
+  recovery_->discard();
   DropBackgroundOpen();
   TPicture released;
   std::swap(Document.Picture, released);
@@ -474,7 +491,7 @@ void TForm1::bsSkinEdit1Change(QObject* Sender) {
   const auto store = [&](const std::string& bytes) {
     TTextBlock edited = block;
     SetText(edited, bytes);
-    History.ChangeBlock(Document, k, edited, k);
+    ChangeBlock(k, edited, k);
   };
   // The editors refuse whatever a block could not keep, so a text only fails
   // to fit here when it changed without them (an undo that brings back a line
@@ -501,47 +518,52 @@ void TForm1::bsSkinEdit1Change(QObject* Sender) {
   RepaintPreview();
 }
 
+void TForm1::ChangeBlock(int block, const TTextBlock& record, int burst) {
+  History.ChangeBlock(Document, block, record, burst);
+  recovery_->changed(false);
+}
+
 void TForm1::bsSkinSpeedButton1Click(QObject* Sender) {
   TTextBlock block = Document.Blocks[TagOf(Sender)];
   RecordToFont(block.Font, bsSkinFontDialog1->Font);
   if (!bsSkinFontDialog1->Execute()) return;
   FontToRecord(bsSkinFontDialog1->Font, block.Font);
-  History.ChangeBlock(Document, TagOf(Sender), block);
+  ChangeBlock(TagOf(Sender), block);
   RepaintPreview();
 }
 
 void TForm1::bsSkinSpeedButton2Click(QObject* Sender) {
   TTextBlock block = Document.Blocks[TagOf(Sender)];
   SetAlign(block, AlignLeft);
-  History.ChangeBlock(Document, TagOf(Sender), block);
+  ChangeBlock(TagOf(Sender), block);
   RepaintPreview();
 }
 
 void TForm1::bsSkinSpeedButton3Click(QObject* Sender) {
   TTextBlock block = Document.Blocks[TagOf(Sender)];
   SetAlign(block, AlignCenter);
-  History.ChangeBlock(Document, TagOf(Sender), block);
+  ChangeBlock(TagOf(Sender), block);
   RepaintPreview();
 }
 
 void TForm1::bsSkinSpeedButton4Click(QObject* Sender) {
   TTextBlock block = Document.Blocks[TagOf(Sender)];
   SetAlign(block, AlignRight);
-  History.ChangeBlock(Document, TagOf(Sender), block);
+  ChangeBlock(TagOf(Sender), block);
   RepaintPreview();
 }
 
 void TForm1::bsSkinSpeedButton5Click(QObject* Sender) {
   TTextBlock block = Document.Blocks[TagOf(Sender)];
   MoveUp(block);
-  History.ChangeBlock(Document, TagOf(Sender), block, HeldButtonBurst);
+  ChangeBlock(TagOf(Sender), block, HeldButtonBurst);
   RepaintPreview();
 }
 
 void TForm1::bsSkinSpeedButton6Click(QObject* Sender) {
   TTextBlock block = Document.Blocks[TagOf(Sender)];
   MoveDown(block);
-  History.ChangeBlock(Document, TagOf(Sender), block, HeldButtonBurst);
+  ChangeBlock(TagOf(Sender), block, HeldButtonBurst);
   RepaintPreview();
 }
 

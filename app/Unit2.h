@@ -11,6 +11,7 @@
 #include "FileDialogs.h"
 #include "LiveFont.h"
 #include "MailMerge.h"
+#include "RecoveryKeeper.h"
 #include "SkinControls.h"
 #include "SkinFontDialog.h"
 #include "SkinForm.h"
@@ -54,6 +55,10 @@ class TForm1 : public QWidget {
   // document never stored (a new one, or one made from a template). Its name
   // titles the PDFs made of the document.
   std::filesystem::path DocumentPath;
+  // Set by the program's start: FormShow then offers the recovery copies that
+  // programs no longer running left, before the document named on the
+  // command line opens.
+  bool OfferRecoveryAtStart = false;
 
   // Block 10's lines as the preview and the print draw them, from its stored bytes.
   QStringList MemoLines() const;
@@ -142,6 +147,10 @@ class TForm1 : public QWidget {
   // any script) over the document's picture until called with null; the
   // document itself is not changed.
   void ShowMerged(const TMailMerge::TResult* merged);
+  // Asks about each recovery copy left by a program that is no longer
+  // running, newest first, until one is recovered: that one's work becomes
+  // the document, modified, and its copy the window's. The others stay.
+  void OfferLeftRecovery();
 
   TSkinCaptionBar* bsBusinessSkinForm1 = nullptr;
   QWidget* ClientArea = nullptr;  // the window's client area below the caption bar
@@ -177,6 +186,12 @@ class TForm1 : public QWidget {
   // Shows `contents` as the document stored at `path`; an empty path shows
   // it as a new document, which is never listed among the recent ones.
   void ShowDocument(TDocumentContents contents, std::filesystem::path path);
+  // Gives the document and the editors `contents`; the history is the caller's.
+  void ShowContents(TDocumentContents contents);
+  void ShowRecovered(TLeftRecovery left);
+  void OpenArgument();
+  // Gives block `block` the record `record` as a step of the history.
+  void ChangeBlock(int block, const TTextBlock& record, int burst = 0);
   // Gives block `block`'s editor the block's text; Loading must be set.
   void ShowBlockText(int block);
   void ShowUndone(std::optional<int> touched);
@@ -201,6 +216,10 @@ class TForm1 : public QWidget {
   // The application's focus signal outlives this class's part of the window:
   // cut before the children, whose destruction moves the focus, are destroyed.
   QMetaObject::Connection focusWatch_;
+  // Declared after the document, the history and the path, which it reads
+  // until it goes.
+  std::unique_ptr<TRecoveryKeeper> recovery_ =
+      std::make_unique<TRecoveryKeeper>(Document, History, DocumentPath, RecoveryFolder());
 };
 
 }  // namespace tovrell

@@ -58,6 +58,13 @@ class TEditHistory {
   void Clear();
   // The document as it stands is the one its file holds now.
   void MarkSaved();
+  // The document as it stands is in no file (work brought back after the
+  // program ended without saving it): it stays modified until it is saved,
+  // whatever is undone.
+  void MarkUnsaved() {
+    savedId_ = NoSavedState;
+    burstOpen_ = false;
+  }
   // True when the document differs from the one last opened or saved.
   bool Modified() const { return position() != savedId_; }
 
@@ -68,6 +75,9 @@ class TEditHistory {
   template <class From, class To>
   std::optional<int> SwapAcross(TDocument& doc, From& from, To& to);
   void trim();
+
+  // An id no state of the history ever has.
+  static constexpr std::uint64_t NoSavedState = ~std::uint64_t{0};
 
   std::size_t maxSteps_;
   std::uint64_t pictureBudget_;

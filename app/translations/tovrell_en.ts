@@ -15,6 +15,29 @@ Please verify the correct file name was given.</source>
     </message>
 </context>
 <context>
+    <name>RecoveryBox</name>
+    <message>
+        <source>Восстановить несохранённый конверт от %1?</source>
+        <extracomment>English: Recover the unsaved envelope from %1?</extracomment>
+        <translation>Recover the unsaved envelope from %1?</translation>
+    </message>
+    <message>
+        <source>Восстановить</source>
+        <extracomment>English: Recover</extracomment>
+        <translation>Recover</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <extracomment>English: Delete</extracomment>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Позже</source>
+        <extracomment>English: Later</extracomment>
+        <translation>Later</translation>
+    </message>
+</context>
+<context>
     <name>SaveChangesBox</name>
     <message>
         <source>Сохранить изменения?</source>

@@ -144,6 +144,15 @@ TEST(EditHistory, ModifiedFollowsTheSavedState) {
   EXPECT_FALSE(history.Modified());
   EXPECT_FALSE(history.CanUndo());
   EXPECT_FALSE(history.CanRedo());
+
+  // Work in no file stays modified through any undo, until it is saved.
+  history.MarkUnsaved();
+  EXPECT_TRUE(history.Modified());
+  history.ChangeBlock(doc, 2, WithText(doc.Blocks[2], "c"));
+  history.Undo(doc);
+  EXPECT_TRUE(history.Modified());
+  history.MarkSaved();
+  EXPECT_FALSE(history.Modified());
 }
 
 TEST(EditHistory, APictureChangeMovesThePicturesInsteadOfCopyingThem) {

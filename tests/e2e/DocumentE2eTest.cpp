@@ -108,16 +108,7 @@ TEST_F(DocumentE2eTest, TypedWorkIsSavedFromTheQuestionOnClosing) {
 
   // The question is a second window with the program's title; Return is its
   // Save, once it has the focus.
-  const auto shownWithTitle = [] {
-    return RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Tovrell$"})
-        .output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  };
-  ASSERT_TRUE(WaitUntil([&] { return shownWithTitle().size() == 2; })) << "no question on closing";
-  QStringList question = shownWithTitle();
-  question.removeAll(window_);
-  ASSERT_EQ(question.size(), 1);
-  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == question.front(); })) << "the question has no focus";
-  Xdotool({"key", "Return"});
+  AnswerQuestion(program_.processId(), window_, QStringLiteral("Return"));
   AnswerFileDialog(QStringLiteral("Save file"), Scratch(QStringLiteral("typed")));
 
   ASSERT_TRUE(program_.waitForFinished(10000)) << "the window stayed open after saving";

@@ -107,8 +107,8 @@ inline QRect WindowGeometry(const QString& window) {
   return frame;
 }
 
-// Starts `executable` on the test display and returns its main window, empty
-// when it did not appear.
+// Starts `executable` on the test display, in `environment`, and returns its
+// main window, empty when it did not appear.
 inline QString StartProgram(QProcess& program, const QString& executable, const QStringList& arguments = {},
                             const QProcessEnvironment& environment = XEnvironment()) {
   program.setProcessEnvironment(environment);
@@ -117,7 +117,7 @@ inline QString StartProgram(QProcess& program, const QString& executable, const 
   return WaitForWindow(QStringLiteral("Tovrell"));
 }
 
-// Types `path` into the file dialog called `title` of process `pid`, once
+// Types `path` into the file dialog called `title` of the program `pid`, once
 // it shows and has the focus, and presses Return until it has closed.
 inline void AnswerFileDialog(qint64 pid, const QString& title, const QString& path) {
   const QString dialog = WaitForWindow(title);
@@ -132,6 +132,22 @@ inline void AnswerFileDialog(qint64 pid, const QString& title, const QString& pa
     WaitUntil([&] { return !WindowShown(title) || VisibleWindowsOf(pid).size() < before; });
   }
   EXPECT_FALSE(WindowShown(title)) << title.toStdString() << " did not close";
+}
+
+// A question box of the program `pid`, a second window with its title
+// beside `window`, answered with `key` once it has the focus.
+inline void AnswerQuestion(qint64 pid, const QString& window, const QString& key) {
+  const auto shownWithTitle = [pid] {
+    return RunTool(QStringLiteral("xdotool"),
+                   {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Tovrell$"})
+        .output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  };
+  ASSERT_TRUE(WaitUntil([&] { return shownWithTitle().size() == 2; })) << "no question";
+  QStringList question = shownWithTitle();
+  question.removeAll(window);
+  ASSERT_EQ(question.size(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == question.front(); })) << "the question has no focus";
+  Xdotool({"key", key});
 }
 
 // Ends the program if a test left it running.

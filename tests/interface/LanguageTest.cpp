@@ -1,6 +1,8 @@
+#include "DialogAnswers.h"
 #include "FileDialogs.h"
 #include "Language.h"
 #include "MailMergeDialog.h"
+#include "RecoveryBox.h"
 #include "SkinFontDialog.h"
 #include "Unit2.h"
 
@@ -143,6 +145,24 @@ struct ShownTexts {
   }
 };
 
+// The question about work left unsaved, as it shows: its text, then its
+// buttons' captions.
+QStringList RecoveryQuestion(const QDateTime& saved) {
+  QStringList shown;
+  test_support::DialogAnswers dialogs;
+  dialogs.on(QStringLiteral("RecoveryBox"), [&](QDialog& box) {
+    shown << test_support::MessageText(box);
+    for (const char* name : {"recoverButton", "deleteButton", "laterButton"})
+      if (auto* button = test_support::ControlOf<QAbstractButton>(box, QString::fromLatin1(name)))
+        shown << button->text();
+    test_support::Click(box, QStringLiteral("laterButton"));
+  });
+  AskRecovery(nullptr, saved, {});
+  return shown;
+}
+
+const QDateTime Saved(QDate(2024, 3, 7), QTime(14, 5));
+
 bool HasCyrillic(const QString& text) {
   return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
 }
@@ -163,6 +183,13 @@ TEST(EnglishDesktop, EverythingTheWindowShowsIsEnglish) {
   EXPECT_EQ(shown.dialogTitles,
             (QStringList{"Open file", "Save file", "Open picture", "Export PDF", "Mail merge data", "Font"}));
   for (const QString& text : shown.everything) EXPECT_FALSE(HasCyrillic(text)) << text.toStdString();
+  // The time in the desktop's own format.
+  EXPECT_EQ(
+      RecoveryQuestion(Saved),
+      (QStringList{
+          QStringLiteral("Recover the unsaved envelope from %1?")
+              .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(Saved, QLocale::ShortFormat)),
+          "Recover", "Delete", "Later"}));
   // The picture dialog's filters, the first of them the program's own.
   const QStringList filters = form.bsSkinOpenPictureDialog1->request().nameFilters;
   EXPECT_TRUE(filters.value(0).startsWith(QLatin1String("All pictures ("))) << filters.value(0).toStdString();
@@ -215,6 +242,11 @@ TEST(UkrainianDesktop, EverythingTheWindowShowsIsUkrainianWithQtsOwnDialogsToo) 
                                              "Експорт у PDF", "Дані для розсилки", "Шрифт"}));
   for (const QString& text : shown.everything + form.bsSkinOpenPictureDialog1->request().nameFilters)
     EXPECT_FALSE(HasRussianOnlyLetters(text)) << text.toStdString();
+  EXPECT_EQ(RecoveryQuestion(Saved),
+            (QStringList{
+                QStringLiteral("Відновити незбережений конверт від %1?")
+                    .arg(QLocale(QLocale::Ukrainian, QLocale::Ukraine).toString(Saved, QLocale::ShortFormat)),
+                "Відновити", "Видалити", "Пізніше"}));
   // Qt's own texts, in its dialogs, from Qt's Ukrainian.
   EXPECT_NE(QFileDialog::tr("Folder"), QStringLiteral("Folder"));
 }
