@@ -119,16 +119,20 @@ std::string ShowNumber(const TSection& section, double value) {
     if (t.kind == TToken::Point && exponentAt == tokens.size()) seenPoint = true;
     if (t.kind == TToken::Percent) scale += 2;
     if (t.kind == TToken::Digit) (exponentAt < i ? exponent : seenPoint ? fraction : integer).push_back(i);
-    if (t.kind == TToken::Comma && !seenPoint && exponentAt == tokens.size()) {
+    // A comma between digits of the integer groups them by thousands; commas
+    // right after the last digit divide by a thousand each; others are text.
+    if (t.kind == TToken::Comma && exponentAt == tokens.size() && i > 0 &&
+        (tokens[i - 1].kind == TToken::Digit || grouping[i - 1])) {
       std::size_t next = i + 1;
       while (next < tokens.size() && tokens[next].kind == TToken::Comma) ++next;
       const bool digitAfter = next < tokens.size() && tokens[next].kind == TToken::Digit;
-      if (integer.empty()) continue;
       grouping[i] = true;
-      if (digitAfter)
+      if (digitAfter && !seenPoint)
         thousands = true;
-      else
+      else if (!digitAfter)
         scale -= 3;
+      else
+        grouping[i] = false;
     }
   }
   TDecimal d = TDecimal::Of(value);

@@ -69,9 +69,11 @@ std::size_t TZipPart::read(char* buffer, std::size_t size) {
   const zip_int64_t got = zip_fread(file_.get(), buffer, std::min<std::uint64_t>(size, allowed));
   if (got < 0) throw EDataError(name_ + ": " + PartFault(zip_error_code_zip(zip_file_get_error(file_.get()))));
   inflated_ += static_cast<std::uint64_t>(got);
-  if (inflated_ > limit_)
-    throw EDataError(name_ + ": more than " + std::to_string(limit_ >> 20) +
-                     " MiB once inflated; the file is damaged or made to exhaust memory");
+  if (inflated_ > limit_) {
+    const std::string limit = limit_ % (1 << 20) == 0 ? std::to_string(limit_ >> 20) + " MiB"
+                                                      : std::to_string(limit_) + " bytes";
+    throw EDataError(name_ + ": more than " + limit + " once inflated; the file is damaged or made to exhaust memory");
+  }
   return static_cast<std::size_t>(got);
 }
 
