@@ -52,7 +52,7 @@ TCellType CellType(std::string_view t) {
 // A worksheet's sheetData, row by row.
 class TWorksheet final : public TXmlHandler {
  public:
-  TWorksheet(const std::string& sheet, const TSharedStrings& strings, const TCellStyles& styles, bool date1904)
+  TWorksheet(const std::string& sheet, TSharedStrings& strings, const TCellStyles& styles, bool date1904)
       : rows_(sheet), strings_(strings), styles_(styles), date1904_(date1904) {}
   void attach(TXmlStream& stream) { stream_ = &stream; }
 
@@ -75,7 +75,7 @@ class TWorksheet final : public TXmlHandler {
   std::string_view shown();
 
   TSheetRows rows_;
-  const TSharedStrings& strings_;
+  TSharedStrings& strings_;
   const TCellStyles& styles_;
   bool date1904_ = false;
   TXmlStream* stream_ = nullptr;

@@ -4,7 +4,9 @@
 #include "SheetRows.h"
 #include "XmlStream.h"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 namespace tovrell {
 
@@ -254,16 +256,58 @@ TXlsxWorkbook ReadXlsxWorkbook(const TZipArchive& archive) {
   return workbook;
 }
 
+namespace {
+
+constexpr std::size_t WrittenPiece = 64 << 10;
+constexpr std::size_t WindowSize = 16 << 10;
+
+}  // namespace
+
 void TSharedStrings::add(std::string_view text) {
-  text_ += text;
-  ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+  if (!file_ && !holdAll_ && held_.size() + text.size() > HeldBytes) {
+    try {
+      file_ = TOsFile::CreateTemporary(std::filesystem::temp_directory_path());
+      heldEnd_ = end_;
+    } catch (const std::exception&) {
+      // Without a temporary folder the strings are held, as they fit.
+      holdAll_ = true;
+    }
+  }
+  if (end_ >= heldEnd_) {
+    pending_ += text;
+    if (pending_.size() >= WrittenPiece) spill();
+  } else {
+    held_ += text;
+  }
+  end_ += static_cast<std::uint32_t>(text.size());
+  ends_.push_back(end_);
+}
+
+void TSharedStrings::spill() {
+  file_->write(pending_.data(), pending_.size());
+  written_ += pending_.size();
+  pending_.clear();
 }
 
 void TSharedStrings::read(TZipPart part) {
   TSharedStringsPart reader(*this, part.name());
   TXmlStream::ParseWhole(std::move(part), reader);
-  text_.shrink_to_fit();
-  ends_.shrink_to_fit();
+  if (file_) spill();
+  pending_.shrink_to_fit();
+}
+
+std::string_view TSharedStrings::operator[](std::size_t i) {
+  const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+  const std::size_t length = ends_[i] - begin;
+  if (begin < heldEnd_) return std::string_view(held_).substr(begin, length);
+  const std::uint64_t at = begin - heldEnd_;
+  if (at < windowAt_ || at + length > windowAt_ + window_.size()) {
+    window_.resize(std::max(length, WindowSize));
+    window_.resize(file_->readAt(at, window_.data(), window_.size()));
+    windowAt_ = at;
+    if (window_.size() < length) throw EDataError("the shared strings' temporary file was cut short");
+  }
+  return std::string_view(window_).substr(static_cast<std::size_t>(at - windowAt_), length);
 }
 
 void TCellStyles::read(TZipPart part) {

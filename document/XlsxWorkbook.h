@@ -4,10 +4,13 @@
 // relationships), the shared strings, and the cell styles' number formats.
 
 #include "NumberFormat.h"
+#include "OsFile.h"
 #include "ZipArchive.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,21 +40,35 @@ TXlsxWorkbook ReadXlsxWorkbook(const TZipArchive& archive);
 // XML cannot hold (_x000D_ for a carriage return) in place.
 void DecodeXlsxEscapes(std::string& text);
 
-// Every shared string, held in one block of text.
+// Every shared string. Most workbooks' strings are held in memory; past
+// HeldBytes the rest go to a private temporary file, read back a window at a
+// time, so a workbook of any length takes about the memory of a short one
+// (a few bytes a string more). Strings are mostly looked up in the order
+// they were added, and the repeated ones are mostly among the first.
 class TSharedStrings {
  public:
   void read(TZipPart part);
   std::size_t size() const { return ends_.size(); }
-  std::string_view operator[](std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
-  }
+  // The string, valid until the next one is asked for.
+  std::string_view operator[](std::size_t i);
   // For the part's reader.
   void add(std::string_view text);
 
+  static constexpr std::size_t HeldBytes = std::size_t{512} << 10;
+
  private:
-  std::string text_;
-  std::vector<std::uint32_t> ends_;  // a part's limit keeps the text far below 4 GiB
+  void spill();
+
+  std::string held_;
+  std::deque<std::uint32_t> ends_;  // of each string, counted over all of them; far below 4 GiB by a part's limit
+  std::uint32_t end_ = 0;
+  std::optional<TOsFile> file_;     // the strings after the held ones, from heldEnd_ on
+  std::uint32_t heldEnd_ = UINT32_MAX;
+  bool holdAll_ = false;
+  std::string pending_;             // to be written to the file
+  std::uint64_t written_ = 0;
+  std::string window_;              // of the file, from windowAt_
+  std::uint64_t windowAt_ = 0;
 };
 
 // The number format of each cell style (the s of a cell).

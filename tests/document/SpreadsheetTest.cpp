@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "Errors.h"
 #include "MergeData.h"
+#include "XlsxWorkbook.h"
 #include "TestFiles.h"
 #include "ZipArchive.h"
 
@@ -214,6 +215,25 @@ TEST(Spreadsheet, APartIsReadUpToItsLimit) {
                                          " bytes once inflated; the file is damaged or made to exhaust memory");
   }
   EXPECT_TRUE(archive.has("XL/Workbook.XML")) << "Office Open XML's names are without case";
+}
+
+// More shared strings than are held in memory: the rest are read back from
+// where they were put, in whatever order the sheet asks for them.
+TEST(Spreadsheet, SharedStringsPastWhatIsHeldReadBackTheSame) {
+  constexpr int Strings = 800;  // as make_sheets.py writes them
+  const auto expected = [](int i) {
+    return i == Strings - 1 ? std::string(20000, 'x') + "long" : std::string(500 + i * 37 % 700, 'x') + std::to_string(i);
+  };
+  std::size_t total = 0;
+  for (int i = 0; i < Strings; ++i) total += expected(i).size();
+  ASSERT_GT(total, TSharedStrings::HeldBytes + 20000);
+  const TRows rows = ReadAll(At("spilled.xlsx"));
+  ASSERT_EQ(rows.size(), 3u * Strings + 1);
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    ASSERT_EQ(rows[r].size(), 2u);
+    const int index = std::stoi(rows[r][1]);
+    EXPECT_EQ(rows[r][0], expected(index)) << "row " << r + 1;
+  }
 }
 
 // Through the one merge runner, as the window and the command line merge.
