@@ -45,8 +45,8 @@ const TFiles& Files() {
 }
 
 void Report(benchmark::State& state) {
-  state.counters["rows/s"] =
-      benchmark::Counter(static_cast<double>(Rows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rows/s"] = benchmark::Counter(
+      static_cast<double>(Rows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void Read(benchmark::State& state, const std::filesystem::path& path) {

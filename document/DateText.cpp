@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                       "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* DayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* DayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                    "Thursday", "Friday", "Saturday"};
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -82,7 +83,8 @@ std::string ShowDate(const TSection& section, double serial, bool date1904) {
   }
   const TMoment moment(serial, places);
   const TDate date = DateOf(moment.day, date1904);
-  const std::int64_t hour = moment.seconds / 3600, minute = moment.seconds / 60 % 60, second = moment.seconds % 60;
+  const std::int64_t hour = moment.seconds / 3600, minute = moment.seconds / 60 % 60,
+                     second = moment.seconds % 60;
   const std::int64_t weekday = (moment.day + (date1904 ? 5 : 6)) % 7;
   std::string out;
   for (const TToken& t : section.tokens) {
@@ -92,14 +94,20 @@ std::string ShowDate(const TSection& section, double serial, bool date1904) {
       case TToken::Comma: out += ','; break;
       case TToken::Year: out += t.width <= 2 ? Padded(date.year % 100, 2) : Padded(date.year, 4); break;
       case TToken::Month:
-        if (t.width <= 2) out += Padded(date.month, t.width);
-        else if (t.width == 3) out += std::string_view(MonthNames[date.month - 1]).substr(0, 3);
-        else if (t.width == 4) out += MonthNames[date.month - 1];
-        else out += MonthNames[date.month - 1][0];
+        if (t.width <= 2)
+          out += Padded(date.month, t.width);
+        else if (t.width == 3)
+          out += std::string_view(MonthNames[date.month - 1]).substr(0, 3);
+        else if (t.width == 4)
+          out += MonthNames[date.month - 1];
+        else
+          out += MonthNames[date.month - 1][0];
         break;
       case TToken::Day:
-        if (t.width <= 2) out += Padded(date.day, t.width);
-        else out += t.width == 3 ? std::string_view(DayNames[weekday]).substr(0, 3) : DayNames[weekday];
+        if (t.width <= 2)
+          out += Padded(date.day, t.width);
+        else
+          out += t.width == 3 ? std::string_view(DayNames[weekday]).substr(0, 3) : DayNames[weekday];
         break;
       case TToken::Hour: {
         const std::int64_t h = twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
@@ -108,7 +116,9 @@ std::string ShowDate(const TSection& section, double serial, bool date1904) {
       }
       case TToken::Minute: out += Padded(minute, std::min(t.width, 2)); break;
       case TToken::Second: out += Padded(second, std::min(t.width, 2)); break;
-      case TToken::Fraction: out += "." + Padded(moment.fraction, places).substr(0, static_cast<std::size_t>(t.width)); break;
+      case TToken::Fraction:
+        out += "." + Padded(moment.fraction, places).substr(0, static_cast<std::size_t>(t.width));
+        break;
       case TToken::ElapsedHours: out += Padded(moment.totalSeconds() / 3600, t.width); break;
       case TToken::ElapsedMinutes: out += Padded(moment.totalSeconds() / 60, t.width); break;
       case TToken::ElapsedSeconds: out += Padded(moment.totalSeconds(), t.width); break;
@@ -132,8 +142,8 @@ std::string ShowDate(const TSection& section, double serial, bool date1904) {
 std::string IsoDate(double serial, bool date1904) {
   const TMoment moment(serial, 0);
   const TDate date = DateOf(moment.day, date1904);
-  const std::string time = Padded(moment.seconds / 3600, 2) + ":" + Padded(moment.seconds / 60 % 60, 2) + ":" +
-                           Padded(moment.seconds % 60, 2);
+  const std::string time = Padded(moment.seconds / 3600, 2) + ":" + Padded(moment.seconds / 60 % 60, 2) +
+                           ":" + Padded(moment.seconds % 60, 2);
   if (moment.day == 0) return time;
   std::string day = Padded(date.year, 4) + "-" + Padded(date.month, 2) + "-" + Padded(date.day, 2);
   return moment.seconds == 0 ? day : day + " " + time;

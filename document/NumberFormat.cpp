@@ -38,7 +38,8 @@ void Bracket(std::string_view inner, TParsed& p) {
     unsigned lcid = 0;
     const auto [end, error] = std::from_chars(inner.data() + dash + 1, inner.data() + inner.size(), lcid, 16);
     const unsigned language = lcid & 0xFFFF;
-    if (error != std::errc() || end != inner.data() + inner.size() || language == 0xF800 || language == 0xF400) {
+    if (error != std::errc() || end != inner.data() + inner.size() || language == 0xF800 ||
+        language == 0xF400) {
       // The system's long date or time, or a tag unknown: the date in ISO.
       p.section.kind = TSection::Unsupported;
       p.section.dateLike = true;
@@ -50,8 +51,9 @@ void Bracket(std::string_view inner, TParsed& p) {
   const char first = Lower(inner[0]);
   if ((first == 'h' || first == 'm' || first == 's') &&
       std::all_of(inner.begin(), inner.end(), [&](char c) { return Lower(c) == first; })) {
-    const TToken::TKind kind =
-        first == 'h' ? TToken::ElapsedHours : first == 'm' ? TToken::ElapsedMinutes : TToken::ElapsedSeconds;
+    const TToken::TKind kind = first == 'h'   ? TToken::ElapsedHours
+                               : first == 'm' ? TToken::ElapsedMinutes
+                                              : TToken::ElapsedSeconds;
     p.section.tokens.push_back({kind, 0, static_cast<int>(inner.size()), {}});
     return;
   }
@@ -107,8 +109,8 @@ TSection ParseSection(std::string_view code) {
       tokens.push_back({TToken::Digit, c, 0, {}});
       ++i;
     } else if (c == '.') {
-      const bool afterSeconds =
-          !tokens.empty() && (tokens.back().kind == TToken::Second || tokens.back().kind == TToken::ElapsedSeconds);
+      const bool afterSeconds = !tokens.empty() && (tokens.back().kind == TToken::Second ||
+                                                    tokens.back().kind == TToken::ElapsedSeconds);
       if (afterSeconds && i + 1 < code.size() && code[i + 1] == '0') {
         const std::size_t n = run(i + 1);
         tokens.push_back({TToken::Fraction, 0, static_cast<int>(std::min<std::size_t>(n, 3)), {}});
@@ -136,7 +138,8 @@ TSection ParseSection(std::string_view code) {
       tokens.push_back({kind, 0, static_cast<int>(n), {}});
       if ((kind == TToken::Month || kind == TToken::Day) && n >= 3) p.names = true;
       i += n;
-    } else if (StartsWithIgnoringCase(code.substr(i), "am/pm") || StartsWithIgnoringCase(code.substr(i), "a/p")) {
+    } else if (StartsWithIgnoringCase(code.substr(i), "am/pm") ||
+               StartsWithIgnoringCase(code.substr(i), "a/p")) {
       const bool full = StartsWithIgnoringCase(code.substr(i), "am/pm");
       tokens.push_back({TToken::AmPm, c, full ? 2 : 1, {}});
       p.names = true;
@@ -156,9 +159,10 @@ TSection ParseSection(std::string_view code) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].kind != TToken::Month) continue;
     const auto near = [&](std::ptrdiff_t step) -> const TToken* {
-      for (auto j = static_cast<std::ptrdiff_t>(i) + step; j >= 0 && j < static_cast<std::ptrdiff_t>(tokens.size());
-           j += step)
-        if (tokens[static_cast<std::size_t>(j)].kind != TToken::Literal) return &tokens[static_cast<std::size_t>(j)];
+      for (auto j = static_cast<std::ptrdiff_t>(i) + step;
+           j >= 0 && j < static_cast<std::ptrdiff_t>(tokens.size()); j += step)
+        if (tokens[static_cast<std::size_t>(j)].kind != TToken::Literal)
+          return &tokens[static_cast<std::size_t>(j)];
       return nullptr;
     };
     const TToken* before = near(-1);
@@ -234,8 +238,7 @@ std::string TNumberFormat::show(double value, bool date1904) const {
     case TSection::General:
     case TSection::Literal: {
       std::string out = minus && section.kind == TSection::Literal ? "-" : "";
-      for (const TToken& t : section.tokens)
-        out += t.kind == TToken::Literal ? t.text : GeneralNumber(shown);
+      for (const TToken& t : section.tokens) out += t.kind == TToken::Literal ? t.text : GeneralNumber(shown);
       return out;
     }
     case TSection::Number: break;

@@ -38,10 +38,13 @@ class TNumberFormat {
   static TNumberFormat BuiltIn(std::uint32_t id);
 
   struct TToken {
+    // Parts of numbers up to Text, of dates and times from Year on.
+    // clang-format off
     enum TKind : std::uint8_t {
       Literal, Digit, Point, Comma, Percent, Exponent, General, Text,
-      Year, Month, Day, Hour, Minute, Second, Fraction, AmPm, ElapsedHours, ElapsedMinutes, ElapsedSeconds,
+      Year, Month, Day, Hour, Minute, Second, Fraction, AmPm, ElapsedHours, ElapsedMinutes, ElapsedSeconds
     };
+    // clang-format on
     TKind kind = Literal;
     char mark = 0;  // Digit: 0 # ?; Exponent: + -; AmPm: A or a
     int width = 0;  // letters of a date part, digits of a fraction of a second

@@ -21,7 +21,8 @@ struct TDecimal {
     if (value == 0) return d;
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific,
-                                   precision - 1).ptr;
+                                   precision - 1)
+                         .ptr;
     const std::string_view s(text, static_cast<std::size_t>(end - text));
     const std::size_t e = s.find('e');
     for (const char c : s.substr(0, e))
@@ -53,8 +54,9 @@ struct TDecimal {
     if (digits.empty()) point = 0;
   }
   char at(int position) const {  // the digit `position` places after the point's left
-    return position >= 0 && position < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(position)]
-                                                                       : '0';
+    return position >= 0 && position < static_cast<int>(digits.size())
+               ? digits[static_cast<std::size_t>(position)]
+               : '0';
   }
   std::string integer() const {
     std::string s;
@@ -73,7 +75,8 @@ struct TDecimal {
 std::string GeneralNumber(double value) {
   if (value == 0 || !std::isfinite(value)) return "0";
   char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific).ptr;
+  const auto end =
+      std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific).ptr;
   const std::string_view shortest(text, static_cast<std::size_t>(end - text));
   TDecimal d;
   if (shortest.find('e') > 16) {
@@ -204,10 +207,8 @@ std::string ShowNumber(const TSection& section, double value) {
     }
   }
   std::string exponentDigits = std::to_string(std::abs(shownExponent));
-  const std::size_t exponentWidth =
-      static_cast<std::size_t>(std::count_if(exponent.begin(), exponent.end(), [&](std::size_t i) {
-        return tokens[i].mark == '0';
-      }));
+  const std::size_t exponentWidth = static_cast<std::size_t>(
+      std::count_if(exponent.begin(), exponent.end(), [&](std::size_t i) { return tokens[i].mark == '0'; }));
   if (exponentDigits.size() < exponentWidth)
     exponentDigits.insert(0, exponentWidth - exponentDigits.size(), '0');
 
@@ -227,8 +228,10 @@ std::string ShowNumber(const TSection& section, double value) {
         break;
       case TToken::Exponent:
         out += 'E';
-        if (shownExponent < 0) out += '-';
-        else if (t.mark == '+') out += '+';
+        if (shownExponent < 0)
+          out += '-';
+        else if (t.mark == '+')
+          out += '+';
         break;
       case TToken::Digit:
         if (i > exponentAt) {

@@ -107,8 +107,10 @@ void TOdsContent::start(const TXmlName& name, const TXmlAttributes& attributes) 
       if (c) {
         const std::string_view s(c);
         const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
-        if (error == std::errc::result_out_of_range) n = UINT64_MAX;
-        else if (error != std::errc() || end != s.data() + s.size()) n = 1;
+        if (error == std::errc::result_out_of_range)
+          n = UINT64_MAX;
+        else if (error != std::errc() || end != s.data() + s.size())
+          n = 1;
       }
       if (n > TSheetRows::MaxCellBytes - text_.size()) rows_.checkCellSize(TSheetRows::MaxCellBytes + 1);
       text_.append(static_cast<std::size_t>(n), ' ');
@@ -211,8 +213,10 @@ void TOdsContent::end(const TXmlName&) {
   if (depth == paragraph_) paragraph_ = 0;
   if (depth == cell_) {
     cell_ = 0;
-    if (!covered_) endCell();
-    else rows_.add({}, cellRepeat_);
+    if (!covered_)
+      endCell();
+    else
+      rows_.add({}, cellRepeat_);
     return;
   }
   if (depth == row_) {

@@ -58,7 +58,8 @@ void TSheetRows::fail(std::string_view what, bool atColumn) const {
 }
 
 void TSheetRows::checkCellSize(std::size_t bytes) const {
-  if (bytes > MaxCellBytes) fail("the cell's text is longer than " + std::to_string(MaxCellBytes >> 20) + " MiB");
+  if (bytes > MaxCellBytes)
+    fail("the cell's text is longer than " + std::to_string(MaxCellBytes >> 20) + " MiB");
 }
 
 }  // namespace tovrell

@@ -11,17 +11,20 @@ namespace tovrell {
 
 namespace {
 
+#ifndef TOVRELL_WITH_SPREADSHEETS
 constexpr const char* CannotReadHere =
     "this build of the program cannot read spreadsheets (.ods, .xlsx); save the sheet as CSV";
+#endif
 constexpr std::string_view OdsMimeType = "application/vnd.oasis.opendocument.spreadsheet";
 
 // An OpenDocument package starts with its media type, stored as the
 // archive's first entry "mimetype", so its first bytes tell it.
 bool StartsAsOds(std::string_view head) {
   constexpr std::size_t NameAt = 30;
-  return head.starts_with("PK\x03\x04") && head.size() > NameAt + 8 &&
-         head.substr(NameAt, 8) == "mimetype" && static_cast<unsigned char>(head[26]) == 8 && head[27] == 0 &&
-         head.substr(NameAt + 8 + (static_cast<unsigned char>(head[28]) | static_cast<unsigned char>(head[29]) << 8))
+  return head.starts_with("PK\x03\x04") && head.size() > NameAt + 8 && head.substr(NameAt, 8) == "mimetype" &&
+         static_cast<unsigned char>(head[26]) == 8 && head[27] == 0 &&
+         head.substr(NameAt + 8 +
+                     (static_cast<unsigned char>(head[28]) | static_cast<unsigned char>(head[29]) << 8))
              .starts_with(OdsMimeType);
 }
 

@@ -25,8 +25,9 @@ void CheckNotEncrypted(const TDataLocation& location) {
     got += n;
   }
   if (std::string_view(head, got) == CompoundFile)
-    throw EDataError("the workbook is encrypted (it has a password), or an old .xls workbook renamed; "
-                     "save it without a password as .xlsx");
+    throw EDataError(
+        "the workbook is encrypted (it has a password), or an old .xls workbook renamed; "
+        "save it without a password as .xlsx");
 }
 
 std::string_view Trimmed(std::string_view s) {
@@ -111,8 +112,10 @@ void TWorksheet::start(const TXmlName& name, const TXmlAttributes& attributes) {
     if (name.local == "v") collecting_ = type_ != TCellType::Inline;
     if (name.local == "is") inline_ = depth_;
   } else if (inline_ != 0 && phonetic_ == 0) {
-    if (name.local == "rPh") phonetic_ = depth_;
-    else if (name.local == "t") collecting_ = true;
+    if (name.local == "rPh")
+      phonetic_ = depth_;
+    else if (name.local == "t")
+      collecting_ = true;
   }
 }
 
@@ -168,8 +171,11 @@ void TWorksheet::startCell(const char** attributes) {
       // "C7": the column's letters, then the row's number.
       std::uint64_t column = 0;
       std::size_t i = 0;
-      for (; i < value.size() && ((value[i] >= 'A' && value[i] <= 'Z') || (value[i] >= 'a' && value[i] <= 'z')); ++i)
-        column = std::min<std::uint64_t>(column * 26 + static_cast<std::uint64_t>((value[i] & 0x1F)), UINT64_MAX / 32);
+      for (;
+           i < value.size() && ((value[i] >= 'A' && value[i] <= 'Z') || (value[i] >= 'a' && value[i] <= 'z'));
+           ++i)
+        column = std::min<std::uint64_t>(column * 26 + static_cast<std::uint64_t>((value[i] & 0x1F)),
+                                         UINT64_MAX / 32);
       if (i == 0 || i == value.size())
         rows_.fail("the cell's reference \"" + std::string(value) + "\" names no cell");
       rows_.moveTo(column - 1);
@@ -226,11 +232,13 @@ void TWorksheet::endCell() {
 class TXlsxRows final : public TRowReader {
  public:
   TXlsxRows(const TDataLocation& location, const std::string& wanted)
-      : archive_((CheckNotEncrypted(location), location)), workbook_(ReadXlsxWorkbook(archive_)),
+      : archive_((CheckNotEncrypted(location), location)),
+        workbook_(ReadXlsxWorkbook(archive_)),
         sheet_(Choose(workbook_, wanted)) {
     if (!workbook_.sharedStrings.empty() && archive_.has(workbook_.sharedStrings))
       strings_.read(archive_.open(workbook_.sharedStrings));
-    if (!workbook_.styles.empty() && archive_.has(workbook_.styles)) styles_.read(archive_.open(workbook_.styles));
+    if (!workbook_.styles.empty() && archive_.has(workbook_.styles))
+      styles_.read(archive_.open(workbook_.styles));
     worksheet_ = std::make_unique<TWorksheet>(sheet_.name, strings_, styles_, workbook_.date1904);
     stream_ = std::make_unique<TXmlStream>(archive_.open(sheet_.part), *worksheet_);
     worksheet_->attach(*stream_);
@@ -244,7 +252,8 @@ class TXlsxRows final : public TRowReader {
       names.push_back(sheet.name);
     }
     for (const TXlsxSheet& sheet : workbook.sheets)
-      if (sheet.name == wanted) throw EDataError("the sheet \"" + wanted + "\" is a chart, not a table of cells");
+      if (sheet.name == wanted)
+        throw EDataError("the sheet \"" + wanted + "\" is a chart, not a table of cells");
     if (names.empty()) throw EDataError(std::string(XlsxWorkbookPart) + ": the workbook holds no sheet");
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "\"" : ", \"") + name + "\"";

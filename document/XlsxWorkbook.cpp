@@ -33,7 +33,8 @@ std::uint32_t Number(const char* text) {
 // part that has the relationship, or from the package's root after "/".
 std::string PartOf(std::string_view folder, std::string_view target) {
   std::vector<std::string_view> segments;
-  std::string path = target.starts_with('/') ? std::string(target.substr(1)) : std::string(folder) + "/" + std::string(target);
+  std::string path = target.starts_with('/') ? std::string(target.substr(1))
+                                             : std::string(folder) + "/" + std::string(target);
   std::string_view rest(path);
   while (!rest.empty()) {
     const std::size_t slash = rest.find('/');
@@ -122,8 +123,8 @@ class TSharedStringsPart final : public TXmlHandler {
   void text(std::string_view text) override {
     if (!inText_) return;
     if (text_.size() + text.size() > TSheetRows::MaxCellBytes)
-      throw EDataError(part_ + ": the shared string " + std::to_string(strings_.size()) +
-                       " is longer than " + std::to_string(TSheetRows::MaxCellBytes >> 20) + " MiB");
+      throw EDataError(part_ + ": the shared string " + std::to_string(strings_.size()) + " is longer than " +
+                       std::to_string(TSheetRows::MaxCellBytes >> 20) + " MiB");
     text_ += text;
   }
 
@@ -249,8 +250,7 @@ TXlsxWorkbook ReadXlsxWorkbook(const TZipArchive& archive) {
     const TRelationship* found = nullptr;
     for (const TRelationship& r : relationships.found)
       if (r.id == entry.id) found = &r;
-    if (!found)
-      throw EDataError(rels + ": the sheet \"" + entry.name + "\" has no part (" + entry.id + ")");
+    if (!found) throw EDataError(rels + ": the sheet \"" + entry.name + "\" has no part (" + entry.id + ")");
     workbook.sheets.push_back({entry.name, PartOf("xl", found->target), OfType(*found, "worksheet")});
   }
   return workbook;

@@ -22,8 +22,8 @@ inline constexpr std::string_view XlsxWorkbookPart = "xl/workbook.xml";
 
 struct TXlsxSheet {
   std::string name;
-  std::string part;      // the worksheet's part, such as xl/worksheets/sheet1.xml
-  bool table = true;     // false for a chart sheet or another sheet without cells
+  std::string part;   // the worksheet's part, such as xl/worksheets/sheet1.xml
+  bool table = true;  // false for a chart sheet or another sheet without cells
 };
 
 struct TXlsxWorkbook {
@@ -60,14 +60,15 @@ class TSharedStrings {
   void spill();
 
   std::string held_;
-  std::deque<std::uint32_t> ends_;  // of each string, counted over all of them; far below 4 GiB by a part's limit
+  std::deque<std::uint32_t>
+      ends_;  // of each string, counted over all of them; far below 4 GiB by a part's limit
   std::uint32_t end_ = 0;
-  std::optional<TOsFile> file_;     // the strings after the held ones, from heldEnd_ on
+  std::optional<TOsFile> file_;  // the strings after the held ones, from heldEnd_ on
   std::uint32_t heldEnd_ = UINT32_MAX;
   bool holdAll_ = false;
-  std::string pending_;             // to be written to the file
+  std::string pending_;  // to be written to the file
   std::uint64_t written_ = 0;
-  std::string window_;              // of the file, from windowAt_
+  std::string window_;  // of the file, from windowAt_
   std::uint64_t windowAt_ = 0;
 };
 

@@ -67,12 +67,14 @@ std::size_t TZipPart::read(char* buffer, std::size_t size) {
   // it from one that goes on.
   const std::uint64_t allowed = limit_ + 1 - inflated_;
   const zip_int64_t got = zip_fread(file_.get(), buffer, std::min<std::uint64_t>(size, allowed));
-  if (got < 0) throw EDataError(name_ + ": " + PartFault(zip_error_code_zip(zip_file_get_error(file_.get()))));
+  if (got < 0)
+    throw EDataError(name_ + ": " + PartFault(zip_error_code_zip(zip_file_get_error(file_.get()))));
   inflated_ += static_cast<std::uint64_t>(got);
   if (inflated_ > limit_) {
-    const std::string limit = limit_ % (1 << 20) == 0 ? std::to_string(limit_ >> 20) + " MiB"
-                                                      : std::to_string(limit_) + " bytes";
-    throw EDataError(name_ + ": more than " + limit + " once inflated; the file is damaged or made to exhaust memory");
+    const std::string limit =
+        limit_ % (1 << 20) == 0 ? std::to_string(limit_ >> 20) + " MiB" : std::to_string(limit_) + " bytes";
+    throw EDataError(name_ + ": more than " + limit +
+                     " once inflated; the file is damaged or made to exhaust memory");
   }
   return static_cast<std::size_t>(got);
 }
@@ -102,7 +104,8 @@ TZipArchive::TZipArchive(const TDataLocation& location) : bytes_(location.bytes)
   }
   const int code = zip_error_code_zip(&error);
   zip_error_fini(&error);
-  if (!opened) throw EDataError(ArchiveFault(code == ZIP_ER_NOZIP && LooksLikeZip(head) ? ZIP_ER_INCONS : code));
+  if (!opened)
+    throw EDataError(ArchiveFault(code == ZIP_ER_NOZIP && LooksLikeZip(head) ? ZIP_ER_INCONS : code));
   archive_.reset(opened);
 }
 

@@ -77,7 +77,8 @@ TEST_F(SpreadsheetMerge, EachRowIsAPageWithItsCellsAsShown) {
     for (int page = 1; page <= 3; ++page) {
       const QString text = PdfPageText(pdf, page);
       for (const QString& line : expected[page - 1])
-        EXPECT_TRUE(text.contains(line)) << line.toStdString() << " on page " << page << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(line))
+            << line.toStdString() << " on page " << page << ": " << text.toStdString();
     }
   }
 }
@@ -88,9 +89,10 @@ TEST_F(SpreadsheetMerge, ABrokenWorkbookIsNamedAndNothingIsWritten) {
     const char* book;
     const char* reason;
   };
-  for (const Case& c : {Case{"malformed.xlsx", "xl/worksheets/sheet1.xml, line 2: mismatched tag"},
-                        Case{"bomb.xlsx", "xl/worksheets/sheet1.xml: more than 256 MiB once inflated"},
-                        Case{"too-wide.ods", "sheet \"Wide\", row 2, column XFE: a cell beyond the last column"}}) {
+  for (const Case& c :
+       {Case{"malformed.xlsx", "xl/worksheets/sheet1.xml, line 2: mismatched tag"},
+        Case{"bomb.xlsx", "xl/worksheets/sheet1.xml: more than 256 MiB once inflated"},
+        Case{"too-wide.ods", "sheet \"Wide\", row 2, column XFE: a cell beyond the last column"}}) {
     const QString pdf = path("out.pdf");
     const CliRun run = RunCli({"merge", doc, Book(c.book), pdf, "--tvl", path("row-{n}.tvl")});
     EXPECT_EQ(run.exitCode, 1) << c.book;

@@ -165,17 +165,28 @@ TEST(NumberFormat, BuiltInFormatsByTheirNumbers) {
     double value;
     const char* shown;
   };
-  for (const BuiltIn& c : {BuiltIn{0, 1234.5, "1234.5"}, BuiltIn{1, 1234.5, "1235"}, BuiltIn{2, 1234.5, "1234.50"},
-                           BuiltIn{3, 1234.5, "1,235"}, BuiltIn{4, 1234.5, "1,234.50"}, BuiltIn{9, 0.5, "50%"},
-                           BuiltIn{10, 0.5, "50.00%"}, BuiltIn{11, 1234.5, "1.23E+03"},
-                           BuiltIn{14, 45356, "2024-03-05"}, BuiltIn{15, 45356, "5-Mar-24"},
-                           BuiltIn{16, 45356, "5-Mar"}, BuiltIn{17, 45356, "Mar-24"},
-                           BuiltIn{18, 0.604166666666667, "2:30 PM"}, BuiltIn{20, 0.604166666666667, "14:30"},
+  for (const BuiltIn& c : {BuiltIn{0, 1234.5, "1234.5"},
+                           BuiltIn{1, 1234.5, "1235"},
+                           BuiltIn{2, 1234.5, "1234.50"},
+                           BuiltIn{3, 1234.5, "1,235"},
+                           BuiltIn{4, 1234.5, "1,234.50"},
+                           BuiltIn{9, 0.5, "50%"},
+                           BuiltIn{10, 0.5, "50.00%"},
+                           BuiltIn{11, 1234.5, "1.23E+03"},
+                           BuiltIn{14, 45356, "2024-03-05"},
+                           BuiltIn{15, 45356, "5-Mar-24"},
+                           BuiltIn{16, 45356, "5-Mar"},
+                           BuiltIn{17, 45356, "Mar-24"},
+                           BuiltIn{18, 0.604166666666667, "2:30 PM"},
+                           BuiltIn{20, 0.604166666666667, "14:30"},
                            BuiltIn{21, 0.604166666666667, "14:30:00"},
                            BuiltIn{22, 45356.604166666664, "2024-03-05 14:30"},
-                           BuiltIn{37, -1234, "(1,234)"}, BuiltIn{46, 1.5, "36:00:00"},
-                           BuiltIn{48, 12345, "12.3E+3"}, BuiltIn{49, 12, "12"},
-                           BuiltIn{31, 45356, "2024-03-05"}, BuiltIn{7, 12.5, "12.5"}}) {
+                           BuiltIn{37, -1234, "(1,234)"},
+                           BuiltIn{46, 1.5, "36:00:00"},
+                           BuiltIn{48, 12345, "12.3E+3"},
+                           BuiltIn{49, 12, "12"},
+                           BuiltIn{31, 45356, "2024-03-05"},
+                           BuiltIn{7, 12.5, "12.5"}}) {
     EXPECT_EQ(TNumberFormat::BuiltIn(c.id).show(c.value), c.shown) << "format " << c.id;
   }
   EXPECT_TRUE(TNumberFormat::BuiltIn(14).isDate());

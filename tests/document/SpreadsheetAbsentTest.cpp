@@ -13,8 +13,8 @@ namespace {
 TEST(Spreadsheet, ThisBuildSaysItCannotReadThem) {
   for (const char* file : {"book.ods", "book.xlsx"}) {
     const TDataLocation location = DataFileAt(Fixture("sheets") / file)();
-    EXPECT_EQ(DataFormatOf(location), std::string(file).ends_with(".ods") ? TDataFormat::OpenDocument
-                                                                             : TDataFormat::OfficeOpenXml);
+    EXPECT_EQ(DataFormatOf(location),
+              std::string(file).ends_with(".ods") ? TDataFormat::OpenDocument : TDataFormat::OfficeOpenXml);
     try {
       OpenRows(location);
       ADD_FAILURE() << file << " was read";

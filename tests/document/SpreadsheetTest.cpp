@@ -65,13 +65,20 @@ TEST(Spreadsheet, CellsStandWhereTheFilePutsThem) {
            // empty cells at a row's end are dropped, a cell without a
            // reference follows the one before it.
            Case{"sparse.xlsx",
-                {{"Name", "Town", "", "Code"}, {"", "Riga"}, {"Ann", "", "", "7"}, {"next", "1", "", "2"},
+                {{"Name", "Town", "", "Code"},
+                 {"", "Riga"},
+                 {"Ann", "", "", "7"},
+                 {"next", "1", "", "2"},
                  {"", "", "last"}}},
            // Repeated rows and cells, a covered cell, a group of rows, and
            // the empty rows a spreadsheet writes after its data.
            Case{"repeated.ods",
-                {{"Name", "Town", "Code"}, {"Ann", "Riga", "1"}, {"Ann", "Riga", "1"}, {"x", "x", "y", "", "z"},
-                 {"grouped"}, {"end"}}},
+                {{"Name", "Town", "Code"},
+                 {"Ann", "Riga", "1"},
+                 {"Ann", "Riga", "1"},
+                 {"x", "x", "y", "", "z"},
+                 {"grouped"},
+                 {"end"}}},
            // A million empty columns and rows cost nothing.
            Case{"million.ods", {{"A", "B"}, {"1", "2"}, {"3", "4"}}},
            Case{"book.ods",
@@ -112,9 +119,9 @@ TEST(Spreadsheet, SheetsAreChosenByName) {
       ReadAll(At(c.file), "Nope");
       ADD_FAILURE() << "an unknown sheet is an error";
     } catch (const EDataError& e) {
-      EXPECT_EQ(std::string(e.what()), "no sheet is named \"Nope\"; the sheets are \"" +
-                                           (c.names[0] + "\", \"") + c.names[1] +
-                                           (c.names.size() > 2 ? "\", \"" + c.names[2] : std::string()) + "\"");
+      EXPECT_EQ(std::string(e.what()),
+                "no sheet is named \"Nope\"; the sheets are \"" + (c.names[0] + "\", \"") + c.names[1] +
+                    (c.names.size() > 2 ? "\", \"" + c.names[2] : std::string()) + "\"");
     }
   }
   EXPECT_EQ(ReadAll(At("sheets.ods"), "Empty"), TRows{});
@@ -176,9 +183,11 @@ TEST(Spreadsheet, BrokenFilesAreRefusedWithTheirPlaceNamed) {
            Case{"no-content.ods", "content.xml: missing from the file"},
            Case{"no-sheet.xlsx", "xl/workbook.xml: the workbook holds no sheet"},
            Case{"encrypted.ods", "the spreadsheet is encrypted (it has a password); save it without one"},
-           Case{"encrypted-entry.xlsx", "xl/workbook.xml: encrypted (the file has a password); save it without one"},
+           Case{"encrypted-entry.xlsx",
+                "xl/workbook.xml: encrypted (the file has a password); save it without one"},
            Case{"encrypted.xlsx",
-                "the workbook is encrypted (it has a password), or an old .xls workbook renamed; save it without "
+                "the workbook is encrypted (it has a password), or an old .xls workbook renamed; save it "
+                "without "
                 "a password as .xlsx"},
            Case{"bad-crc.xlsx", "xl/worksheets/sheet1.xml: damaged: its checksum is wrong"},
            Case{"truncated.xlsx", "the zip archive is damaged or cut short"},
@@ -211,8 +220,9 @@ TEST(Spreadsheet, APartIsReadUpToItsLimit) {
     inflate(size - 1);
     ADD_FAILURE() << "a part past its limit was read";
   } catch (const EDataError& e) {
-    EXPECT_EQ(std::string(e.what()), "xl/workbook.xml: more than " + std::to_string(size - 1) +
-                                         " bytes once inflated; the file is damaged or made to exhaust memory");
+    EXPECT_EQ(std::string(e.what()),
+              "xl/workbook.xml: more than " + std::to_string(size - 1) +
+                  " bytes once inflated; the file is damaged or made to exhaust memory");
   }
   EXPECT_TRUE(archive.has("XL/Workbook.XML")) << "Office Open XML's names are without case";
 }
@@ -222,7 +232,8 @@ TEST(Spreadsheet, APartIsReadUpToItsLimit) {
 TEST(Spreadsheet, SharedStringsPastWhatIsHeldReadBackTheSame) {
   constexpr int Strings = 800;  // as make_sheets.py writes them
   const auto expected = [](int i) {
-    return i == Strings - 1 ? std::string(20000, 'x') + "long" : std::string(500 + i * 37 % 700, 'x') + std::to_string(i);
+    return i == Strings - 1 ? std::string(20000, 'x') + "long"
+                            : std::string(500 + i * 37 % 700, 'x') + std::to_string(i);
   };
   std::size_t total = 0;
   for (int i = 0; i < Strings; ++i) total += expected(i).size();

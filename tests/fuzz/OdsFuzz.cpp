@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes = sheet_fuzz::ZipOf(parts);
   }
   const TDataLocation location = DataHeldInMemory(std::move(bytes))();
-  sheet_fuzz::ReadChecked(
-      [&](const std::string& sheet) { return OpenOdsRows(location, sheet); },
-      [&] { return OdsSheetNames(location); });
+  sheet_fuzz::ReadChecked([&](const std::string& sheet) { return OpenOdsRows(location, sheet); },
+                          [&] { return OdsSheetNames(location); });
   return 0;
 }

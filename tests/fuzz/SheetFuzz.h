@@ -87,7 +87,8 @@ inline std::vector<std::string> SplitAtNul(std::string_view input) {
   std::vector<std::string> parts;
   for (std::size_t start = 0;;) {
     const std::size_t nul = input.find('\0', start);
-    parts.emplace_back(input.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start));
+    parts.emplace_back(
+        input.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start));
     if (nul == std::string_view::npos) return parts;
     start = nul + 1;
   }

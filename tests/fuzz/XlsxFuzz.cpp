@@ -20,9 +20,14 @@ std::string DefaultWorkbook() {
 std::string DefaultRelationships() {
   const std::string type = std::string(Relationships) + "/";
   return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + type + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"" + type + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
-         "<Relationship Id=\"rId3\" Type=\"" + type + "styles\" Target=\"styles.xml\"/></Relationships>";
+         "<Relationship Id=\"rId1\" Type=\"" +
+         type +
+         "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"" +
+         type +
+         "sharedStrings\" Target=\"sharedStrings.xml\"/>"
+         "<Relationship Id=\"rId3\" Type=\"" +
+         type + "styles\" Target=\"styles.xml\"/></Relationships>";
 }
 
 }  // namespace
@@ -34,15 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     xml.resize(5);
     if (xml[3].empty()) xml[3] = DefaultWorkbook();
     if (xml[4].empty()) xml[4] = DefaultRelationships();
-    sheet_fuzz::TParts parts{{"xl/workbook.xml", xml[3]}, {"xl/_rels/workbook.xml.rels", xml[4]},
+    sheet_fuzz::TParts parts{{"xl/workbook.xml", xml[3]},
+                             {"xl/_rels/workbook.xml.rels", xml[4]},
                              {"xl/worksheets/sheet1.xml", xml[0]}};
     if (!xml[1].empty()) parts.emplace_back("xl/sharedStrings.xml", xml[1]);
     if (!xml[2].empty()) parts.emplace_back("xl/styles.xml", xml[2]);
     bytes = sheet_fuzz::ZipOf(parts);
   }
   const TDataLocation location = DataHeldInMemory(std::move(bytes))();
-  sheet_fuzz::ReadChecked(
-      [&](const std::string& sheet) { return OpenXlsxRows(location, sheet); },
-      [&] { return XlsxSheetNames(location); });
+  sheet_fuzz::ReadChecked([&](const std::string& sheet) { return OpenXlsxRows(location, sheet); },
+                          [&] { return XlsxSheetNames(location); });
   return 0;
 }
