@@ -199,6 +199,9 @@ TSection ParseSection(std::string_view code) {
 }  // namespace
 
 TNumberFormat::TNumberFormat(std::string_view code) {
+  // Spreadsheets write codes of at most 255 characters; a longer one would
+  // only make every cell under it slow to show.
+  if (code.size() > MaxCodeLength) return;
   for (std::size_t start = 0;;) {
     std::size_t end = start;
     bool quoted = false;

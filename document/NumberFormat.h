@@ -25,7 +25,9 @@ std::string IsoDate(double serial, bool date1904);
 class TNumberFormat {
  public:
   TNumberFormat() = default;  // General
+  // General, too, for a code longer than MaxCodeLength.
   explicit TNumberFormat(std::string_view code);
+  static constexpr std::size_t MaxCodeLength = 1024;
 
   // Formats under which a number is a date or a time.
   bool isDate() const { return date_; }

@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view Office = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr std::string_view Table = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view Text = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view Draw = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
 constexpr std::string_view Manifest = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
 
 std::string Quoted(const std::vector<std::string>& names) {
@@ -53,6 +54,7 @@ class TOdsContent final : public TXmlHandler {
   TSheetRows& rows() { return rows_; }
 
  private:
+  void startOutsideCells(const TXmlName& name, const TXmlAttributes& attributes);
   std::uint64_t count(const TXmlAttributes& attributes, std::string_view name);
   void addText(std::string_view text);
   void endCell();
@@ -70,7 +72,7 @@ class TOdsContent final : public TXmlHandler {
   std::size_t row_ = 0;
   std::size_t cell_ = 0;
   std::size_t paragraph_ = 0;
-  std::size_t skipped_ = 0;  // notes and annotations inside a paragraph
+  std::size_t skipped_ = 0;  // a cell's comment, a shape, a note
   bool reading_ = false;     // the table is the chosen one
   bool tableEnded_ = false;
   bool covered_ = false;
@@ -99,41 +101,42 @@ std::uint64_t TOdsContent::count(const TXmlAttributes& attributes, std::string_v
 void TOdsContent::start(const TXmlName& name, const TXmlAttributes& attributes) {
   ++depth_;
   if (tableEnded_) return;
-  if (paragraph_ != 0) {
-    if (skipped_ != 0) return;
-    if (name.is(Text, "s")) {
-      const char* c = attributes.find(Text, "c");
-      std::uint64_t n = 1;
-      if (c) {
-        const std::string_view s(c);
-        const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
-        if (error == std::errc::result_out_of_range)
-          n = UINT64_MAX;
-        else if (error != std::errc() || end != s.data() + s.size())
-          n = 1;
-      }
-      if (n > TSheetRows::MaxCellBytes - text_.size()) rows_.checkCellSize(TSheetRows::MaxCellBytes + 1);
-      text_.append(static_cast<std::size_t>(n), ' ');
-      space_ = true;
-    } else if (name.is(Text, "tab")) {
-      addText("\t");
-      space_ = false;
-    } else if (name.is(Text, "line-break")) {
-      addText("\n");
-      space_ = false;
-    } else if (name.is(Text, "note") || name.is(Office, "annotation")) {
-      skipped_ = depth_;
-    }
-    return;
-  }
-  if (cell_ != 0) {
-    if (!covered_ && depth_ == cell_ + 1 && name.space == Text && (name.local == "p" || name.local == "h")) {
+  if (cell_ == 0) return startOutsideCells(name, attributes);
+  // A cell's text is its paragraphs, those in lists too, but not those of
+  // its comment or of a shape drawn over it.
+  if (covered_ || skipped_ != 0) return;
+  if (name.is(Office, "annotation") || name.space == Draw || name.is(Text, "note")) {
+    skipped_ = depth_;
+  } else if (paragraph_ == 0) {
+    if (name.space == Text && (name.local == "p" || name.local == "h")) {
       if (paragraphs_++ > 0) addText("\n");
       paragraph_ = depth_;
       space_ = true;
     }
-    return;
+  } else if (name.is(Text, "s")) {
+    const char* c = attributes.find(Text, "c");
+    std::uint64_t n = 1;
+    if (c) {
+      const std::string_view s(c);
+      const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
+      if (error == std::errc::result_out_of_range)
+        n = UINT64_MAX;
+      else if (error != std::errc() || end != s.data() + s.size())
+        n = 1;
+    }
+    if (n > TSheetRows::MaxCellBytes - text_.size()) rows_.checkCellSize(TSheetRows::MaxCellBytes + 1);
+    text_.append(static_cast<std::size_t>(n), ' ');
+    space_ = true;
+  } else if (name.is(Text, "tab")) {
+    addText("\t");
+    space_ = false;
+  } else if (name.is(Text, "line-break")) {
+    addText("\n");
+    space_ = false;
   }
+}
+
+void TOdsContent::startOutsideCells(const TXmlName& name, const TXmlAttributes& attributes) {
   if (spreadsheet_ == 0) {
     if (name.is(Office, "spreadsheet")) spreadsheet_ = depth_;
     return;
@@ -275,7 +278,7 @@ class TOdsRows final : public TRowReader {
     const std::uint64_t ready = content_.ready();
     if (ready == 0) return false;
     content_.taken();
-    content_.rows().take(fields);
+    content_.rows().take(fields, ready);
     if (ready > 1) {
       held_ = fields;
       repeats_ = ready - 1;

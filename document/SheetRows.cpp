@@ -45,7 +45,11 @@ void TSheetRows::add(std::string_view text, std::uint64_t count) {
   column_ += count;
 }
 
-void TSheetRows::take(std::vector<std::string>& fields) {
+void TSheetRows::take(std::vector<std::string>& fields, std::uint64_t times) {
+  const std::uint64_t bytes = std::max<std::uint64_t>(rowBytes_, 1);
+  if (times > (MaxSheetBytes - sheetBytes_) / bytes)
+    fail("the sheet's rows hold more than " + std::to_string(MaxSheetBytes >> 30) + " GiB of text", false);
+  sheetBytes_ += bytes * times;
   fields_.resize(used_);
   fields.swap(fields_);
   used_ = 0;

@@ -4,7 +4,9 @@
 // cells and empty rows cost nothing however long they claim to be, a row's
 // empty cells at its end are dropped, and a row of empty cells is no row.
 // What a sheet could make of a small file is bounded: a spreadsheet's own
-// number of rows and columns, and the size of a cell's and a row's text.
+// number of rows and columns, the size of a cell's and a row's text, and
+// the text of all rows together, which repeated rows and shared strings
+// could otherwise make without end.
 
 #include "DataError.h"
 
@@ -24,6 +26,7 @@ class TSheetRows {
   static constexpr std::uint64_t MaxRows = 1048576;
   static constexpr std::size_t MaxCellBytes = std::size_t{1} << 20;
   static constexpr std::size_t MaxRowBytes = std::size_t{16} << 20;
+  static constexpr std::uint64_t MaxSheetBytes = std::uint64_t{1} << 30;
 
   explicit TSheetRows(std::string sheet) : sheet_(std::move(sheet)) {}
 
@@ -38,8 +41,8 @@ class TSheetRows {
   std::uint64_t column() const { return column_; }
 
   // Hands the finished row to `fields` (swapping vectors, so each keeps its
-  // strings' room for the next row).
-  void take(std::vector<std::string>& fields);
+  // strings' room for the next row), to be read `times` times.
+  void take(std::vector<std::string>& fields, std::uint64_t times = 1);
 
   // "sheet "Addresses", row 7, column C: what"; without the column when the
   // fault is the row's.
@@ -52,6 +55,7 @@ class TSheetRows {
   std::vector<std::string> fields_;
   std::size_t used_ = 0;  // fields_ beyond it are room kept from earlier rows
   std::size_t rowBytes_ = 0;
+  std::uint64_t sheetBytes_ = 0;
   std::uint64_t row_ = 0;
   std::uint64_t column_ = 0;
 };

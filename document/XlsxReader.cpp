@@ -151,6 +151,10 @@ void TWorksheet::startRow(const char** attributes) {
       rows_.fail("the row's number \"" + std::string(r) + "\" is none a spreadsheet has", false);
     }
   }
+  if (row > TSheetRows::MaxRows) {
+    rows_.begin(row);
+    rows_.fail("more rows than a spreadsheet has (" + std::to_string(TSheetRows::MaxRows) + ")", false);
+  }
   lastRow_ = row;
   rows_.begin(row);
 }

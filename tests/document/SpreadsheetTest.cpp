@@ -40,7 +40,7 @@ TEST(Spreadsheet, EveryCellIsShownAsTheSpreadsheetShowsIt) {
     std::size_t cases;
   };
   for (const Table& t : {Table{"formats.xlsx", 48}, Table{"date1904.xlsx", 3}, Table{"strings.xlsx", 9},
-                         Table{"formats.ods", 15}}) {
+                         Table{"formats.ods", 17}}) {
     const TRows rows = ReadAll(At(t.file));
     ASSERT_EQ(rows.size(), t.cases + 1) << t.file;
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Value", "Shown", "Rule"})) << t.file;
@@ -170,6 +170,8 @@ TEST(Spreadsheet, BrokenFilesAreRefusedWithTheirPlaceNamed) {
            Case{"too-wide.ods",
                 "sheet \"Wide\", row 2, column XFE: a cell beyond the last column a spreadsheet has (XFD)"},
            Case{"too-long.ods", "sheet \"Long\", row 2: more rows than a spreadsheet has (1048576)"},
+           Case{"amplified.ods", "sheet \"Amplified\", row 2: the sheet's rows hold more than 1 GiB of text"},
+           Case{"amplified.xlsx", "sheet \"Amplified\", row 66: the sheet's rows hold more than 1 GiB of text"},
            Case{"bad-count.ods",
                 "sheet \"Bad\", row 2, column A: table:number-columns-repeated is not a count (\"many\")"},
            Case{"bad-shared-index.xlsx",
