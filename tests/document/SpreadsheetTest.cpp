@@ -164,14 +164,16 @@ TEST(Spreadsheet, BrokenFilesAreRefusedWithTheirPlaceNamed) {
     std::string message;
   };
   for (const Case& c : {
-           Case{"bomb.xlsx",
+           Case{"limits/bomb.xlsx",
                 "xl/worksheets/sheet1.xml: more than 256 MiB once inflated; the file is damaged or made to "
                 "exhaust memory"},
            Case{"too-wide.ods",
                 "sheet \"Wide\", row 2, column XFE: a cell beyond the last column a spreadsheet has (XFD)"},
            Case{"too-long.ods", "sheet \"Long\", row 2: more rows than a spreadsheet has (1048576)"},
-           Case{"amplified.ods", "sheet \"Amplified\", row 2: the sheet's rows hold more than 1 GiB of text"},
-           Case{"amplified.xlsx", "sheet \"Amplified\", row 66: the sheet's rows hold more than 1 GiB of text"},
+           Case{"limits/amplified.ods",
+                "sheet \"Amplified\", row 2: the sheet's rows hold more than 1 GiB of text"},
+           Case{"limits/amplified.xlsx",
+                "sheet \"Amplified\", row 66: the sheet's rows hold more than 1 GiB of text"},
            Case{"bad-count.ods",
                 "sheet \"Bad\", row 2, column A: table:number-columns-repeated is not a count (\"many\")"},
            Case{"bad-shared-index.xlsx",
