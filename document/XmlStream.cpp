@@ -48,6 +48,7 @@ TXmlStream::~TXmlStream() = default;
 // stopped, and the exception thrown again once expat has returned.
 template <typename Event>
 void TXmlStream::guarded(Event&& event) {
+  lastEvent_ = fed_;
   if (failure_) return;
   try {
     event();
@@ -106,7 +107,14 @@ bool TXmlStream::parse() {
     void* buffer = XML_GetBuffer(parser_.get(), ChunkSize);
     if (!buffer) throw std::bad_alloc();
     const std::size_t got = part_.read(static_cast<char*>(buffer), ChunkSize);
+    fed_ += got;
     check(XML_ParseBuffer(parser_.get(), static_cast<int>(got), got == 0));
+    // Expat holds a token until its end has come, and reads it again from
+    // its start with each piece that does not end it: one huge token would
+    // take memory and time without end.
+    if (fed_ - lastEvent_ > MaxTokenBytes)
+      throw EDataError(partName() + ", line " + std::to_string(line()) + ": a piece of XML longer than " +
+                       std::to_string(MaxTokenBytes >> 20) + " MiB, which no spreadsheet has");
     if (got == 0) finished_ = !suspended_;
     if (suspended_) return true;
   }

@@ -7,6 +7,7 @@
 
 #include "ZipArchive.h"
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -64,6 +65,10 @@ class TXmlStream {
   // The whole part through `handler`.
   static void ParseWhole(TZipPart part, TXmlHandler& handler);
 
+  // The most XML read on without a single element or text coming of it (a
+  // tag, a comment): far more than any spreadsheet's longest.
+  static constexpr std::uint64_t MaxTokenBytes = std::uint64_t{4} << 20;
+
  private:
   struct TFree {
     void operator()(XML_ParserStruct* parser) const;
@@ -82,6 +87,8 @@ class TXmlStream {
   std::exception_ptr failure_;
   bool suspended_ = false;
   bool finished_ = false;
+  std::uint64_t fed_ = 0;        // bytes given to expat
+  std::uint64_t lastEvent_ = 0;  // what had been given when a handler last ran
 };
 
 }  // namespace tovrell

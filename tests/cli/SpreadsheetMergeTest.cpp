@@ -91,7 +91,7 @@ TEST_F(SpreadsheetMerge, ABrokenWorkbookIsNamedAndNothingIsWritten) {
   };
   for (const Case& c :
        {Case{"malformed.xlsx", "xl/worksheets/sheet1.xml, line 2: mismatched tag"},
-        Case{"limits/bomb.xlsx", "xl/worksheets/sheet1.xml: more than 256 MiB once inflated"},
+        Case{"../sheets-at-limits/bomb.xlsx", "xl/worksheets/sheet1.xml: more than 256 MiB once inflated"},
         Case{"too-wide.ods", "sheet \"Wide\", row 2, column XFE: a cell beyond the last column"}}) {
     const QString pdf = path("out.pdf");
     const CliRun run = RunCli({"merge", doc, Book(c.book), pdf, "--tvl", path("row-{n}.tvl")});

@@ -164,15 +164,15 @@ TEST(Spreadsheet, BrokenFilesAreRefusedWithTheirPlaceNamed) {
     std::string message;
   };
   for (const Case& c : {
-           Case{"limits/bomb.xlsx",
+           Case{"../sheets-at-limits/bomb.xlsx",
                 "xl/worksheets/sheet1.xml: more than 256 MiB once inflated; the file is damaged or made to "
                 "exhaust memory"},
            Case{"too-wide.ods",
                 "sheet \"Wide\", row 2, column XFE: a cell beyond the last column a spreadsheet has (XFD)"},
            Case{"too-long.ods", "sheet \"Long\", row 2: more rows than a spreadsheet has (1048576)"},
-           Case{"limits/amplified.ods",
+           Case{"../sheets-at-limits/amplified.ods",
                 "sheet \"Amplified\", row 2: the sheet's rows hold more than 1 GiB of text"},
-           Case{"limits/amplified.xlsx",
+           Case{"../sheets-at-limits/amplified.xlsx",
                 "sheet \"Amplified\", row 66: the sheet's rows hold more than 1 GiB of text"},
            Case{"bad-count.ods",
                 "sheet \"Bad\", row 2, column A: table:number-columns-repeated is not a count (\"many\")"},
@@ -180,6 +180,8 @@ TEST(Spreadsheet, BrokenFilesAreRefusedWithTheirPlaceNamed) {
                 "sheet \"Sheet1\", row 2, column A: the shared string 5 is none of the workbook's 1"},
            Case{"bad-number.xlsx", "sheet \"Sheet1\", row 2, column B: \"1,5\" is no number"},
            Case{"backwards.xlsx", "sheet \"Sheet1\", row 2, column D: the cell comes after one to its right"},
+           Case{"../sheets-at-limits/long-comment.xlsx",
+                "xl/worksheets/sheet1.xml, line 2: a piece of XML longer than 4 MiB, which no spreadsheet has"},
            Case{"malformed.xlsx", "xl/worksheets/sheet1.xml, line 2: mismatched tag"},
            Case{"doctype.xlsx",
                 "xl/worksheets/sheet1.xml, line 2: a document type declaration, which no spreadsheet has"},
