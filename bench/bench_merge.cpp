@@ -5,15 +5,21 @@
 // sixteen lines, the picture, the already merged texts) and no copy. With
 // the 6000 x 4000 picture on every envelope, the picture is compressed once
 // (without loss, as the floor stores it too), so the rate stays near the
-// text-only one. Peak memory against the number of rows is a whole-process
-// figure: bench/process.py.
+// text-only one. The same merge from the same rows read from files, as CSV
+// and as an .xlsx workbook, shows what reading a workbook costs a merge.
+// Peak memory against the number of rows is a whole-process figure:
+// bench/process.py.
 
 #include "CsvReader.h"
+#include "DataSource.h"
 #include "Envelope.h"
 #include "PageJob.h"
 #include "LiveFont.h"
 #include "MailMerge.h"
 #include "Printing.h"
+#ifdef TOVRELL_WITH_SPREADSHEETS
+#include "SheetData.h"
+#endif
 
 #include <QFile>
 #include <QFontMetrics>
@@ -26,6 +32,9 @@
 #include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace tovrell;
 
@@ -101,6 +110,49 @@ void Merge(benchmark::State& state, bool picture) {
   }
   Report(state);
 }
+
+#ifdef TOVRELL_WITH_SPREADSHEETS
+// The same, with the rows read from a file through OpenRows as the merge
+// command reads them.
+void MergeFile(benchmark::State& state, const std::filesystem::path& data) {
+  TDocument page = Template(false);
+  const TBlocks blocks = page.Blocks;
+  const QTemporaryDir folder;
+  const std::string out = folder.filePath(QStringLiteral("merged.pdf")).toStdString();
+  for (auto _ : state) {
+    TPageJob job(std::make_unique<TFileDestination>(out, out), {A4(), Resolution, {}, {}});
+    const std::unique_ptr<TRowReader> reader = OpenRows(DataFileAt(data)());
+    std::vector<std::string> fields;
+    reader->next(fields);
+    const TMailMerge merge(blocks, fields);
+    for (std::size_t row = 1; reader->next(fields); ++row) {
+      const TMailMerge::TResult merged = merge.fill(row, fields);
+      page.Blocks = merged.blocks;
+      job.addEnvelope(page, EnvelopeTextsOfUtf8(merged.texts), QImage(), TPrintQuality::Sharp);
+    }
+    job.finish();
+  }
+  Report(state);
+}
+
+const QTemporaryDir& DataFolder() {
+  static const QTemporaryDir folder;
+  return folder;
+}
+
+std::filesystem::path DataFile(const char* name) {
+  return DataFolder().filePath(QString::fromLatin1(name)).toStdString();
+}
+
+void BM_MergeCsvFileTextOnly(benchmark::State& state) {
+  std::ofstream(DataFile("rows.csv"), std::ios::binary) << Data();
+  MergeFile(state, DataFile("rows.csv"));
+}
+void BM_MergeXlsxFileTextOnly(benchmark::State& state) {
+  bench::WriteXlsx(DataFile("rows.xlsx"), Rows);
+  MergeFile(state, DataFile("rows.xlsx"));
+}
+#endif
 
 // One merged text as the floor draws it: already Unicode, with its font and
 // its line's top; centred on the page as it is drawn, as any program must.
@@ -196,6 +248,10 @@ BENCHMARK(BM_MergeTextOnly)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FloorTextOnly)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_MergeWithPicture)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FloorWithPicture)->Unit(benchmark::kSecond)->Iterations(1);
+#ifdef TOVRELL_WITH_SPREADSHEETS
+BENCHMARK(BM_MergeCsvFileTextOnly)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MergeXlsxFileTextOnly)->Unit(benchmark::kSecond)->Iterations(1);
+#endif
 
 }  // namespace
 

@@ -22,7 +22,11 @@
   drawing it at the same size to a PNG (target <= 1.3);
 - the peak memory of a merge to PDF of 10, 10,000 and 100,000 rows, which
   must stay flat: the pages go to a temporary file and are copied to the
-  PDF in pieces.
+  PDF in pieces;
+- the same merge from an .xlsx workbook of 1,000 and of 100,000 rows (every
+  name and note its own shared string): its peak memory (target <= 1.2 of
+  the short one's) and its rows per second beside the same rows as CSV
+  (target >= 0.8).
 
 Each figure is the median wall time of RUNS runs (default 15) with the least
 and greatest; CPU time (user + system) comes from getrusage.
@@ -38,8 +42,8 @@ import sys
 import tempfile
 import time
 
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 and sys.argv[1] != "--xlsx" else "build")
+RUNS = int(sys.argv[2]) if len(sys.argv) > 2 and sys.argv[1] != "--xlsx" else 15
 CLI = os.path.join(BUILD, "cli", "tovrell-cli")
 FLOOR_PNG = os.path.join(BUILD, "bench", "floor_png")
 FLOOR_WINDOW = os.path.join(BUILD, "bench", "floor_window")
@@ -120,6 +124,50 @@ def merge_memory(folder, env):
     print()
 
 
+def xlsx_of(path, rows):
+    """The rows of merge_memory as a workbook, its strings shared as spreadsheets share them. Run as a
+    program of its own (process.py --xlsx PATH ROWS), so that this process stays small for the children
+    whose peak memory it measures."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures"))
+    import make_sheets
+    strings = {}
+
+    def shared(text):
+        return f'<c t="s"><v>{strings.setdefault(text, len(strings))}</v></c>'
+    data = [[shared(h) for h in ("Name", "Street", "Postcode", "City", "Note")]]
+    for i in range(1, rows + 1):
+        data.append([shared(f"Person number {i}"), shared(f"Long Street {i % 300}"), f"<c><v>{10000 + i}</v></c>",
+                     shared(f"Town {i % 50}"), shared(f"Note for row {i}")])
+    make_sheets.write_zip(path, make_sheets.xlsx_parts([("Addresses", make_sheets.sheet_xml(data))],
+                                                       shared=[f"<t>{t}</t>" for t in strings]))
+
+
+def merge_memory_xlsx(folder, env):
+    letter = os.path.join(folder, "letter.tvl")
+    print("merge to PDF from .xlsx: peak memory against rows, rate beside CSV")
+    figures = {}
+    for rows in (1000, 100_000):
+        csv = os.path.join(folder, f"rows-{rows}.csv")
+        with open(csv, "w", encoding="utf-8") as f:
+            f.write("Name;Street;Postcode;City;Note\n")
+            for i in range(1, rows + 1):
+                f.write(f"Person number {i};Long Street {i % 300};{10000 + i};Town {i % 50};Note for row {i}\n")
+        xlsx = os.path.join(folder, f"rows-{rows}.xlsx")
+        subprocess.run([sys.executable, os.path.abspath(__file__), "--xlsx", xlsx, str(rows)], check=True)
+        for kind, data in (("csv", csv), ("xlsx", xlsx)):
+            seconds, mib = peak_memory([CLI, "merge", letter, data, os.path.join(folder, "merged.pdf"), "--quiet"],
+                                       env)
+            figures[kind, rows] = (rows / seconds, mib)
+            print(f"  {kind:4} {rows:7d} rows: {mib:6.1f} MiB, {rows / seconds:7.0f} rows/s")
+        os.remove(csv)
+        os.remove(xlsx)
+    print(f"  peak memory, 100,000 rows / 1,000: {figures['xlsx', 100_000][1] / figures['xlsx', 1000][1]:.2f} "
+          "(target <= 1.2)")
+    print(f"  rows/s of 100,000 rows, xlsx / csv: {figures['xlsx', 100_000][0] / figures['csv', 100_000][0]:.2f} "
+          "(target >= 0.8)")
+    print()
+
+
 def svg_picture(folder, env):
     """set --picture of a drawing of many lines, beside librsvg's own tool."""
     if not shutil.which("rsvg-convert"):
@@ -165,6 +213,7 @@ def main():
         # First, while this process is small: a child's peak memory counts
         # what it shared with this process before it became the tool.
         merge_memory(folder, env)
+        merge_memory_xlsx(folder, env)
         empty = os.path.join(folder, "empty.tvl")
         big = os.path.join(folder, "big.tvl")
         out = os.path.join(folder, "out.png")
@@ -216,4 +265,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:2] == ["--xlsx"]:
+        xlsx_of(sys.argv[2], int(sys.argv[3]))
+    else:
+        main()

@@ -1,10 +1,12 @@
 #include "DataSource.h"
 
 #include "OsFile.h"
+#include "Spreadsheet.h"
 #include "VCardReader.h"
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <utility>
 
 namespace tovrell {
@@ -87,6 +89,7 @@ TDataFormat DataFormatOf(const TDataLocation& location) {
   const std::string head = HeadOf(location);
   const std::string ext = location.extension();
   if (LooksLikeVCard(head)) return TDataFormat::VCard;
+  if (const std::optional<TDataFormat> sheet = SpreadsheetFormatOf(location, head, ext)) return *sheet;
   if (ext == "vcf" || ext == "vcard") return TDataFormat::VCard;
   return TDataFormat::Csv;
 }
@@ -98,12 +101,17 @@ std::unique_ptr<TRowReader> OpenRows(const TDataLocation& location, const TDataO
     case TDataFormat::Csv: return std::make_unique<TCsvRows>(location, options.csv);
     case TDataFormat::VCard: return std::make_unique<TVCardReader>([location] { return location.stream(); });
     case TDataFormat::OpenDocument:
-    case TDataFormat::OfficeOpenXml:
+    case TDataFormat::OfficeOpenXml: return OpenSpreadsheetRows(location, format, options.sheet);
     case TDataFormat::LegacyExcel: break;
   }
   throw EDataError("this kind of data cannot be read yet");
 }
 
-std::vector<std::string> SheetNames(const TDataLocation&) { return {}; }
+std::vector<std::string> SheetNames(const TDataLocation& location) {
+  const TDataFormat format = DataFormatOf(location);
+  if (format == TDataFormat::OpenDocument || format == TDataFormat::OfficeOpenXml)
+    return SpreadsheetSheetNames(location, format);
+  return {};
+}
 
 }  // namespace tovrell

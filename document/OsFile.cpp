@@ -129,6 +129,27 @@ std::size_t TOsFile::read(void* buffer, std::size_t size) {
   return done;
 }
 
+std::size_t TOsFile::readAt(std::uint64_t offset, void* buffer, std::size_t size) {
+  auto* at = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const DWORD step = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    const std::uint64_t position = offset + done;
+    OVERLAPPED from{};
+    from.Offset = static_cast<DWORD>(position);
+    from.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD got = 0;
+    if (!ReadFile(handle_, at + done, step, &got, &from)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      FailWithOsError(static_cast<int>(error), path_);
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
 void TOsFile::write(const void* buffer, std::size_t size) {
   const auto* at = static_cast<const char*>(buffer);
   while (size > 0) {
@@ -310,6 +331,21 @@ std::size_t TOsFile::read(void* buffer, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = ::read(handle_, at + done, size - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      FailWithLastOsError(path_);
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+std::size_t TOsFile::readAt(std::uint64_t offset, void* buffer, std::size_t size) {
+  auto* at = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(handle_, at + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       FailWithLastOsError(path_);

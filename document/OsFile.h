@@ -55,6 +55,10 @@ class TOsFile {
   std::optional<std::uint64_t> diskSize() const;
   // Reads until `size` bytes arrived or the file ended; returns the count.
   std::size_t read(void* buffer, std::size_t size);
+  // The same from `offset` of a file on disk. Where reading goes on from
+  // afterwards is left as it was on Linux, and is after these bytes on
+  // Windows.
+  std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t size);
   void write(const void* buffer, std::size_t size);
   // Puts what was written on the medium. A device that cannot do so is
   // accepted when `deviceMayRefuse`.
