@@ -83,6 +83,38 @@ TEST_F(SpreadsheetMerge, EachRowIsAPageWithItsCellsAsShown) {
   }
 }
 
+// --sheet takes a sheet by its name, in any script, for the columns and the
+// merge alike; a name the workbook lacks is an error listing the sheets.
+TEST_F(SpreadsheetMerge, SheetTakesTheSheetNamed) {
+  TDocument template_;
+  InitialiseDocument(template_, DefaultFontRecord());
+  SetText(template_.Blocks[1], "{Column}");
+  const QString doc = path("column.tvl");
+  WriteDocumentFile(QFile::encodeName(doc).toStdString(), template_.Blocks, template_.Picture);
+  for (const char* book : {"sheets.xlsx", "sheets.ods"}) {
+    SCOPED_TRACE(book);
+    const QString sheet = QStringLiteral("Адреса");
+    const CliRun columns = RunCli({"merge", "--columns", Book(book), "--sheet", sheet});
+    EXPECT_EQ(columns.exitCode, 0) << columns.err.toStdString();
+    EXPECT_EQ(columns.out, "Column\n");
+    const QString pdf = path("sheet.pdf");
+    // (The first sheet's "first" comes out of the PDF with its "fi" joined.)
+    for (const QString& chosen : {QString(), sheet}) {
+      QStringList args{"merge", doc, Book(book), pdf};
+      if (!chosen.isEmpty()) args << "--sheet" << chosen;
+      const CliRun run = RunCli(args);
+      ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+      ASSERT_EQ(PdfPages(pdf), 1);
+      EXPECT_EQ(PdfPageText(pdf, 1).contains(QLatin1String("second")), !chosen.isEmpty())
+          << PdfPageText(pdf, 1).toStdString();
+    }
+    const CliRun unknown = RunCli({"merge", "--columns", Book(book), "--sheet", "Nowhere"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(unknown.err).contains(QStringLiteral("Summary"))) << unknown.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(unknown.err).contains(sheet)) << unknown.err.toStdString();
+  }
+}
+
 TEST_F(SpreadsheetMerge, ABrokenWorkbookIsNamedAndNothingIsWritten) {
   const QString doc = writeTemplate(false);
   struct Case {

@@ -216,6 +216,43 @@ TEST_F(MailMergeTest, NamesInAnyScriptShowInThePreviewAndTheExport) {
   }
 }
 
+// A workbook's sheets are listed in the sheet box, the first one read; the
+// one chosen is read instead. Text data's encoding and separator do not
+// apply to it.
+TEST_F(MailMergeTest, TheSheetBoxChoosesTheWorkbooksSheet) {
+  SetText(block(1), "{Column}");
+  const auto previewOf = [&](const char* value) {
+    TDocument doc;
+    doc.Blocks = form->Document.Blocks;
+    TEnvelopeTexts texts = EnvelopeTextsOf(doc.Blocks);
+    texts.lines[0] = QString::fromLatin1(value);
+    return RenderEnvelope(doc, PreviewSurfaceSize, texts).convertToFormat(QImage::Format_RGB32);
+  };
+  runCommand("MailMergeAction", QStringLiteral("MailMergeDialog"), [&](QDialog& dialog) {
+    OpenData(dialog, QStringLiteral(TOVRELL_FIXTURES "/sheets/sheets.xlsx"));
+    auto* sheets = ControlOf<QComboBox>(dialog, QStringLiteral("sheetBox"));
+    ASSERT_NE(sheets, nullptr);
+    EXPECT_TRUE(sheets->isEnabled());
+    QStringList names;
+    for (int i = 0; i < sheets->count(); ++i) names << sheets->itemText(i);
+    EXPECT_EQ(names, (QStringList{"Summary", "Адреса"}));
+    EXPECT_FALSE(ControlOf<QComboBox>(dialog, QStringLiteral("encodingBox"))->isEnabled());
+    EXPECT_EQ(Items(dialog, "columnList"), QStringList{"{Column}"});
+    EXPECT_TRUE(preview() == previewOf("first"));
+    sheets->setCurrentIndex(1);
+    auto& merge = static_cast<TMailMergeDialog&>(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return merge.dataChecked(); }, 30000));
+    EXPECT_TRUE(preview() == previewOf("second"));
+    // Text data has no sheets, and its boxes apply again.
+    OpenData(dialog, writeFile(QStringLiteral("plain.csv"), "Column\r\nthird\r\n"));
+    EXPECT_FALSE(sheets->isEnabled());
+    EXPECT_EQ(sheets->count(), 0);
+    EXPECT_TRUE(ControlOf<QComboBox>(dialog, QStringLiteral("encodingBox"))->isEnabled());
+    EXPECT_TRUE(preview() == previewOf("third"));
+    dialog.reject();
+  });
+}
+
 TEST_F(MailMergeTest, DataThatCannotBeMergedIsSaidInTheDialogAndNothingCanBeOutput) {
   typeTemplate();
   struct Case {
