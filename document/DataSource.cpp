@@ -1,6 +1,8 @@
 #include "DataSource.h"
 
+#include "CompoundFile.h"
 #include "OsFile.h"
+#include "XlsReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,8 +87,10 @@ class TCsvRows final : public TRowReader {
 TDataFormat DataFormatOf(const TDataLocation& location) {
   const std::string head = HeadOf(location);
   const std::string ext = location.extension();
+  if (head.starts_with(CompoundFileSignature)) return TDataFormat::LegacyExcel;
   if (LooksLikeVCard(head)) return TDataFormat::VCard;
   if (ext == "vcf" || ext == "vcard") return TDataFormat::VCard;
+  if (ext == "xls") return TDataFormat::LegacyExcel;
   return TDataFormat::Csv;
 }
 
@@ -97,12 +101,15 @@ std::unique_ptr<TRowReader> OpenRows(const TDataLocation& location, const TDataO
     case TDataFormat::Csv: return std::make_unique<TCsvRows>(location, options.csv);
     case TDataFormat::VCard:
     case TDataFormat::OpenDocument:
-    case TDataFormat::OfficeOpenXml:
-    case TDataFormat::LegacyExcel: break;
+    case TDataFormat::OfficeOpenXml: break;
+    case TDataFormat::LegacyExcel: return OpenXlsRows(location, options);
   }
   throw EDataError("this kind of data cannot be read yet");
 }
 
-std::vector<std::string> SheetNames(const TDataLocation&) { return {}; }
+std::vector<std::string> SheetNames(const TDataLocation& location) {
+  if (DataFormatOf(location) == TDataFormat::LegacyExcel) return XlsSheetNames(location);
+  return {};
+}
 
 }  // namespace tovrell

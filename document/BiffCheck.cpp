@@ -1,0 +1,528 @@
+#include "BiffCheck.h"
+
+#include "CodePage.h"
+#include "DataError.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+
+namespace tovrell {
+
+namespace {
+
+enum TRecord : std::uint16_t {
+  Eof = 0x000A,
+  FilePass = 0x002F,
+  Continue = 0x003C,
+  CodePageRecord = 0x0042,
+  BoundSheet = 0x0085,
+  MulRk = 0x00BD,
+  Xf = 0x00E0,
+  Sst = 0x00FC,
+  LabelSst = 0x00FD,
+  Dimensions = 0x0200,
+  Number = 0x0203,
+  Label = 0x0204,
+  BoolErr = 0x0205,
+  Rk = 0x027E,
+  Format = 0x041E,
+  Bof = 0x0809,
+};
+
+// freexl's record buffer: a record longer than it ends freexl's reading.
+constexpr std::size_t RecordBuffer = 8224;
+// freexl's tables of cell formats and of the number formats that are dates.
+constexpr std::size_t MaxXf = 8192;
+constexpr std::size_t MaxDateFormats = 2048;
+constexpr std::uint32_t MaxSharedTexts = 1024 * 1024;
+// 9999-12-31, the last day a spreadsheet shows as a date.
+constexpr double LastDay = 2958466.0;
+
+enum class TDateKind { None, Date, DateTime, Time };
+
+// freexl's guess at a number format: which of the letters y m d h s it has.
+TDateKind KindOfFormat(const std::vector<std::uint16_t>& chars) {
+  bool y = false, m = false, d = false, h = false, s = false;
+  for (const std::uint16_t c : chars) {
+    const int lower = c < 128 ? (c | 0x20) : 0;
+    y |= lower == 'y';
+    m |= lower == 'm';
+    d |= lower == 'd';
+    h |= lower == 'h';
+    s |= lower == 's';
+  }
+  if (y && m && d && h) return TDateKind::DateTime;
+  if ((y && m) || (m && d)) return TDateKind::Date;
+  if ((h && m) || (m && s)) return TDateKind::Time;
+  return TDateKind::None;
+}
+
+void AppendUtf8(std::string& to, std::uint32_t c) {
+  if (c < 0x80) {
+    to += static_cast<char>(c);
+  } else if (c < 0x800) {
+    to += static_cast<char>(0xC0 | c >> 6);
+    to += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    to += static_cast<char>(0xE0 | c >> 12);
+    to += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    to += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    to += static_cast<char>(0xF0 | c >> 18);
+    to += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    to += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    to += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16 code units as UTF-8, a surrogate without its pair as U+FFFD.
+std::string Utf8Of(const std::vector<std::uint16_t>& units) {
+  std::string text;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    std::uint32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000)
+      c = 0xFFFD;
+    AppendUtf8(text, c);
+  }
+  return text;
+}
+
+// A cell as freexl reads it in its second pass, for a sheet that gave no size.
+struct TLaterCell {
+  std::uint32_t row = 0;
+  std::uint32_t column = 0;
+  std::uint16_t xf = 0;
+  std::optional<double> number;  // none for texts and truth values
+};
+
+struct TSheet {
+  TBiffSheet shown;
+  std::uint32_t offset = 0;  // where its records start
+  bool found = false;        // its records were there
+  bool sized = false;        // it gave its size
+  std::uint32_t rows = 0;
+  std::uint32_t columns = 0;
+  std::vector<bool> given;  // the cells given so far, row by row
+  std::vector<TLaterCell> later;
+};
+
+class TBiffWalk {
+ public:
+  std::vector<TBiffSheet> walk(std::string_view stream);
+
+ private:
+  [[noreturn]] void fail(const std::string& what) const { throw EDataError(what); }
+  [[noreturn]] void failInSheet(const std::string& what) const { fail(sheetPlace() + ": " + what); }
+  [[noreturn]] void failAt(std::uint32_t row, std::uint32_t column, const std::string& what) const {
+    fail(sheetPlace() + ", cell " + CellName(row, column) + ": " + what);
+  }
+  std::string sheetPlace() const;
+
+  std::uint16_t u16(std::size_t at) const {
+    return static_cast<std::uint16_t>(record_[at] | record_[at + 1] << 8);
+  }
+  std::uint32_t u32(std::size_t at) const { return u16(at) | std::uint32_t{u16(at + 2)} << 16; }
+  double f64(std::size_t at) const;
+  std::optional<double> rk(std::size_t at) const;
+
+  void handle(std::uint16_t type, std::size_t offset);
+  void boundSheet();
+  void dimensions();
+  void format();
+  void xf();
+  void label();
+  void sharedTexts(bool first);
+  // A text's header at `at` in the record: its length, whether it is
+  // two bytes a character, and where its characters start; none when the
+  // header runs past the record's end.
+  struct TTextHead {
+    std::uint16_t length = 0;
+    bool wide = false;
+    std::size_t chars = 0;
+    std::uint32_t extra = 0;  // the formatting after its characters
+  };
+  std::optional<TTextHead> textHead(std::size_t at) const;
+  TTextHead sharedTextHead(std::size_t at) const;
+  // A cell freexl sets; `sizing` where freexl counts it towards the size of
+  // a sheet that gives none (the first cell of a record only).
+  void cell(std::uint32_t row, std::uint32_t column, std::uint16_t xf, std::optional<double> number,
+            bool sizing = true);
+  void givenOnce(TSheet& sheet, std::uint32_t row, std::uint32_t column);
+  void date(std::uint16_t xf, double number, std::uint32_t row, std::uint32_t column);
+  TDateKind kindOf(std::uint16_t xf) const;
+  void sheetsOfNoSize();
+  void addCells(std::uint64_t rows, std::uint64_t columns);
+
+  std::array<unsigned char, RecordBuffer> record_{};
+  std::size_t size_ = 0;
+  std::uint16_t previous_ = 0;
+  bool biff8_ = true;
+  int startState_ = -1;  // freexl's: -1 before the workbook, 1 inside a part, 0 between parts
+  std::uint16_t codePage_ = 0;
+  std::vector<TSheet> sheets_;
+  int active_ = -1;
+  std::vector<std::uint16_t> xfFormats_;
+  std::size_t xfCount_ = 0;
+  std::vector<std::pair<std::uint16_t, TDateKind>> dateFormats_;
+  std::uint64_t cells_ = 0;
+  std::uint64_t dateDays_ = 0;
+
+  // The shared texts as freexl reads them, record by record.
+  bool textsStarted_ = false;
+  std::uint32_t textCount_ = 0;
+  std::uint32_t textIndex_ = 0;
+  std::uint32_t pendingLength_ = 0;
+  std::uint32_t pendingDone_ = 0;
+  std::uint32_t pendingExtra_ = 0;
+  std::uint64_t carry_ = 0;  // formatting that ran on into the next record
+};
+
+std::string TBiffWalk::sheetPlace() const {
+  return "sheet \"" + (active_ >= 0 ? sheets_[active_].shown.name : std::string("?")) + "\"";
+}
+
+double TBiffWalk::f64(std::size_t at) const {
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = bits << 8 | record_[at + i];
+  double value = 0;
+  static_assert(sizeof value == sizeof bits);
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// An RK number as freexl decodes it: a whole number of 30 bits, or the top
+// of a double, either perhaps a hundredth.
+std::optional<double> TBiffWalk::rk(std::size_t at) const {
+  const std::uint32_t raw = u32(at);
+  if ((raw & 3) == 2) return static_cast<double>(static_cast<std::int32_t>(raw) >> 2);
+  if ((raw & 3) == 3) return static_cast<double>(static_cast<std::int32_t>(raw) >> 2) / 100.0;
+  const std::uint64_t bits = std::uint64_t{raw & 0xFFFFFFFCu} << 32;
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return (raw & 1) ? value / 100.0 : value;
+}
+
+std::vector<TBiffSheet> TBiffWalk::walk(std::string_view stream) {
+  std::size_t at = 0;
+  while (at + 4 <= stream.size()) {
+    const auto* head = reinterpret_cast<const unsigned char*>(stream.data() + at);
+    const auto type = static_cast<std::uint16_t>(head[0] | head[1] << 8);
+    const std::size_t size = head[2] | head[3] << 8;
+    // freexl takes an empty record of type 0 for the end, as the padding
+    // after the last record is.
+    if (type == 0 && size == 0) break;
+    if (size > RecordBuffer) fail("the workbook's records are broken");
+    if (at + 4 + size > stream.size()) fail("the workbook is cut short");
+    std::copy_n(head + 4, size, record_.begin());
+    size_ = size;
+    handle(type, at);
+    at += 4 + size;
+  }
+  if (startState_ != 0) fail("the workbook is cut short");
+  for (const TSheet& sheet : sheets_)
+    if (!sheet.found) fail("sheet \"" + sheet.shown.name + "\" is missing from the workbook");
+  sheetsOfNoSize();
+  std::vector<TBiffSheet> shown;
+  for (const TSheet& sheet : sheets_) shown.push_back(sheet.shown);
+  return shown;
+}
+
+void TBiffWalk::handle(std::uint16_t type, std::size_t offset) {
+  if (type == Continue) {
+    if (previous_ == Sst) sharedTexts(false);
+    return;
+  }
+  previous_ = type;
+  if (startState_ == -1) {
+    const std::uint16_t version = u16(0);
+    if (type != Bof || (version != 0x0500 && version != 0x0600))
+      fail("not an Excel workbook of the 95 to 2003 versions");
+    biff8_ = version == 0x0600;
+    startState_ = 1;
+    return;
+  }
+  if (startState_ == 0) {
+    if (type != Bof) fail("the workbook's records are broken");
+    startState_ = 1;
+    active_ = -1;
+    for (std::size_t i = 0; i < sheets_.size() && active_ < 0; ++i)
+      if (sheets_[i].offset == offset) active_ = static_cast<int>(i);
+    if (active_ >= 0) sheets_[active_].found = true;
+    return;
+  }
+  switch (type) {
+    case Eof: startState_ = 0; return;
+    case FilePass: fail("the workbook is protected by a password; save it without one to read it");
+    case CodePageRecord: codePage_ = u16(0); return;
+    case Sst: sharedTexts(true); return;
+    case BoundSheet: boundSheet(); return;
+    case Dimensions: dimensions(); return;
+    case Format: format(); return;
+    case Xf: xf(); return;
+    case Number: cell(u16(0), u16(2), u16(4), f64(6)); return;
+    case BoolErr: cell(u16(0), u16(2), u16(4), std::nullopt); return;
+    case Rk: cell(u16(0), u16(2), u16(4), rk(6)); return;
+    case MulRk:
+      for (std::size_t at = 4, column = u16(2); at + 6 < size_; at += 6, column = (column + 1) & 0xFFFF)
+        cell(u16(0), static_cast<std::uint32_t>(column), u16(at), rk(at + 2), at == 4);
+      return;
+    case Label: label(); return;
+    case LabelSst:
+      if (biff8_) cell(u16(0), u16(2), u16(4), std::nullopt);
+      return;
+    default: return;
+  }
+}
+
+void TBiffWalk::boundSheet() {
+  TSheet sheet;
+  sheet.offset = u32(0);
+  sheet.shown.worksheet = record_[5] == 0;
+  const std::size_t length = record_[6];
+  if (length == 0) fail("a sheet of the workbook has no name");
+  if (!biff8_) {
+    const std::string_view bytes(reinterpret_cast<const char*>(&record_[7]), length);
+    if (codePage_ == 1251) {
+      sheet.shown.name = Cp1251ToUtf8(bytes);
+    } else {
+      for (const char c : bytes) AppendUtf8(sheet.shown.name, static_cast<unsigned char>(c));
+    }
+  } else {
+    const bool wide = record_[7] != 0;
+    std::vector<std::uint16_t> units;
+    for (std::size_t i = 0; i < length; ++i) units.push_back(wide ? u16(8 + 2 * i) : record_[8 + i]);
+    sheet.shown.name = Utf8Of(units);
+  }
+  sheets_.push_back(std::move(sheet));
+}
+
+void TBiffWalk::addCells(std::uint64_t rows, std::uint64_t columns) {
+  if (rows * columns > MaxBiffCells - cells_)
+    failInSheet("it claims " + std::to_string(rows) + " rows of " + std::to_string(columns) +
+                " columns, more than the " + std::to_string(MaxBiffCells) +
+                " cells this reader takes in a workbook");
+  cells_ += rows * columns;
+}
+
+void TBiffWalk::dimensions() {
+  if (active_ < 0) return;
+  TSheet& sheet = sheets_[active_];
+  // freexl allocates the cells each time, keeping none of the earlier ones.
+  if (sheet.sized) failInSheet("it gives its size twice");
+  const std::uint32_t rows = biff8_ ? u32(4) : u16(2);
+  const std::uint32_t columns = biff8_ ? u16(10) : u16(6);
+  addCells(rows, columns);
+  sheet.sized = true;
+  sheet.rows = rows;
+  sheet.columns = columns;
+  sheet.given.assign(std::size_t{rows} * columns, false);
+  sheet.later.clear();
+}
+
+std::optional<TBiffWalk::TTextHead> TBiffWalk::textHead(std::size_t at) const {
+  if (at + 3 > size_) return std::nullopt;
+  TTextHead head;
+  head.length = u16(at);
+  const unsigned char flags = record_[at + 2];
+  head.wide = flags & 1;
+  std::size_t next = at + 3;
+  std::uint32_t runs = 0;
+  std::uint32_t phonetic = 0;
+  if (flags & 8) {
+    if (next + 2 > size_) return std::nullopt;
+    runs = u16(next);
+    next += 2;
+  }
+  if (flags & 4) {
+    if (next + 4 > size_) return std::nullopt;
+    phonetic = u32(next);
+    next += 4;
+  }
+  head.chars = next;
+  head.extra = phonetic + runs * 4;  // as freexl adds them, in 32 bits
+  return head;
+}
+
+TBiffWalk::TTextHead TBiffWalk::sharedTextHead(std::size_t at) const {
+  const std::optional<TTextHead> head = textHead(at);
+  if (!head) fail("the workbook's texts are broken: a text runs past the end of its record");
+  return *head;
+}
+
+void TBiffWalk::format() {
+  std::vector<std::uint16_t> chars;
+  std::uint16_t index = u16(0);
+  if (!biff8_) {
+    // freexl reads the length from the format's first character, within its
+    // record buffer: the same bytes are looked at here.
+    const std::size_t length = record_[3];
+    if (length == 0) fail("the workbook's number formats are broken");
+    for (std::size_t i = 0; i < length; ++i) chars.push_back(record_[3 + i]);
+  } else {
+    const std::optional<TTextHead> head = textHead(2);
+    if (!head || head->length == 0 || head->chars + std::size_t{head->length} * (head->wide ? 2 : 1) > size_)
+      fail("the workbook's number formats are broken");
+    for (std::size_t i = 0; i < head->length; ++i)
+      chars.push_back(head->wide ? u16(head->chars + 2 * i) : record_[head->chars + i]);
+  }
+  const TDateKind kind = KindOfFormat(chars);
+  if (kind != TDateKind::None && dateFormats_.size() < MaxDateFormats) dateFormats_.emplace_back(index, kind);
+}
+
+void TBiffWalk::xf() {
+  // freexl keeps the first 8192 and looks up any index below its count,
+  // past the end of its table.
+  if (++xfCount_ > MaxXf) fail("the workbook has more than " + std::to_string(MaxXf) + " cell formats");
+  xfFormats_.push_back(u16(2));
+}
+
+TDateKind TBiffWalk::kindOf(std::uint16_t xf) const {
+  if (xf >= xfCount_) return TDateKind::None;
+  const std::uint16_t format = xfFormats_[xf];
+  if (format >= 14 && format <= 17) return TDateKind::Date;
+  if ((format >= 18 && format <= 21) || (format >= 45 && format <= 47)) return TDateKind::Time;
+  if (format == 22) return TDateKind::DateTime;
+  for (const auto& [index, kind] : dateFormats_)
+    if (index == format) return kind;
+  return TDateKind::None;
+}
+
+void TBiffWalk::label() {
+  const std::uint32_t row = u16(0);
+  const std::uint32_t column = u16(2);
+  if (active_ >= 0) {
+    // freexl reads the text before it knows the cell is in its sheet,
+    // without regard to the record's end.
+    const std::size_t length = u16(6);
+    if (length == 0) failAt(row, column, "an empty text record");
+    std::size_t end = 8 + length;
+    if (biff8_) {
+      const std::optional<TTextHead> head = textHead(6);
+      end = head ? head->chars + length * (head->wide ? 2 : 1) : size_ + 1;
+    }
+    if (end > size_) failAt(row, column, "its text runs past the end of its record");
+  }
+  cell(row, column, u16(4), std::nullopt);
+}
+
+void TBiffWalk::cell(std::uint32_t row, std::uint32_t column, std::uint16_t xf, std::optional<double> number,
+                     bool sizing) {
+  if (active_ < 0) fail("cell " + CellName(row, column) + " stands outside every sheet");
+  TSheet& sheet = sheets_[active_];
+  if (!sheet.sized) {
+    if (sizing) {
+      sheet.rows = std::max(sheet.rows, row);
+      sheet.columns = std::max(sheet.columns, column);
+    }
+    sheet.later.push_back({row, column, xf, number});
+    return;
+  }
+  if (row >= sheet.rows || column >= sheet.columns)
+    failAt(row, column, "it lies outside the sheet's given size");
+  givenOnce(sheet, row, column);
+  if (number) date(xf, *number, row, column);
+}
+
+void TBiffWalk::givenOnce(TSheet& sheet, std::uint32_t row, std::uint32_t column) {
+  // freexl keeps the later of two, and loses the text of the first.
+  std::vector<bool>::reference given = sheet.given[std::size_t{row} * sheet.columns + column];
+  if (given) failAt(row, column, "it is given twice");
+  given = true;
+}
+
+void TBiffWalk::date(std::uint16_t xf, double number, std::uint32_t row, std::uint32_t column) {
+  const TDateKind kind = kindOf(xf);
+  if (kind == TDateKind::None) return;
+  if (!(number >= 0 && number < LastDay))
+    failAt(row, column, "a date or time outside the years 1900 to 9999");
+  if (kind == TDateKind::Time) return;
+  dateDays_ += static_cast<std::uint64_t>(number);
+  if (dateDays_ > MaxBiffDateDays)
+    failAt(row, column, "the workbook holds more dates than this reader takes");
+}
+
+void TBiffWalk::sheetsOfNoSize() {
+  // freexl gives a sheet without a size the cells it finds, but allocates
+  // them for the sheet it read last: right only when that is the one.
+  for (std::size_t i = 0; i < sheets_.size(); ++i) {
+    if (sheets_[i].sized) continue;
+    if (static_cast<int>(i) != active_)
+      fail("sheet \"" + sheets_[i].shown.name + "\" does not give its size, which this reader needs");
+  }
+  if (active_ < 0 || sheets_[active_].sized) return;
+  TSheet& sheet = sheets_[active_];
+  sheet.rows += 1;
+  sheet.columns += 1;
+  addCells(sheet.rows, sheet.columns);
+  sheet.sized = true;
+  sheet.given.assign(std::size_t{sheet.rows} * sheet.columns, false);
+  for (const TLaterCell& later : sheet.later) {
+    if (later.row >= sheet.rows || later.column >= sheet.columns)
+      failAt(later.row, later.column, "it lies outside the sheet's cells");
+    givenOnce(sheet, later.row, later.column);
+    if (later.number) date(later.xf, *later.number, later.row, later.column);
+  }
+}
+
+// The shared texts as freexl reads them: a text's characters may go on in
+// the next record (after a byte of their own width), but nothing else may.
+void TBiffWalk::sharedTexts(bool first) {
+  std::uint64_t at = 0;
+  if (first && !textsStarted_) {
+    textsStarted_ = true;
+    textCount_ = u32(4);
+    if (textCount_ > MaxSharedTexts)
+      fail("the workbook claims " + std::to_string(textCount_) +
+           " shared texts, more than this reader takes");
+    at = 8;
+  } else if (pendingLength_ > 0) {
+    const bool wide = record_[0] & 1;
+    const std::uint64_t bytes = std::uint64_t{pendingLength_ - pendingDone_} * (wide ? 2 : 1);
+    if (1 + bytes > size_) fail("the workbook's texts are broken: a text runs past the end of its record");
+    at = 1 + bytes + pendingExtra_;
+    pendingLength_ = 0;
+    ++textIndex_;
+    // freexl forgets formatting that runs on from here.
+    carry_ = 0;
+  }
+  for (; textIndex_ < textCount_; ++textIndex_) {
+    if (at > size_ + RecordBuffer) fail("the workbook's texts are broken: a text's formatting is too long");
+    if (at >= size_) return;
+    at += carry_;
+    carry_ = 0;
+    if (at + 3 > size_) fail("the workbook's texts are broken: a text runs past the end of its record");
+    const TTextHead head = sharedTextHead(static_cast<std::size_t>(at));
+    at = head.chars;
+    const std::uint64_t bytes = std::uint64_t{head.length} * (head.wide ? 2 : 1);
+    if (bytes > size_ - at) {
+      pendingLength_ = head.length;
+      pendingDone_ = static_cast<std::uint32_t>(head.wide ? (size_ - at) / 2 : size_ - at);
+      pendingExtra_ = head.extra;
+      return;
+    }
+    if (head.length == 0)
+      fail("the workbook's shared texts hold an empty text, which this reader cannot take");
+    at += bytes + head.extra;
+    if (at > size_) {
+      carry_ = at - size_;
+      if (carry_ > RecordBuffer) fail("the workbook's texts are broken: a text's formatting is too long");
+    }
+  }
+}
+
+}  // namespace
+
+std::string CellName(std::uint32_t row, std::uint32_t column) {
+  std::string letters;
+  for (std::uint64_t n = std::uint64_t{column} + 1; n > 0; n = (n - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return letters + std::to_string(std::uint64_t{row} + 1);
+}
+
+std::vector<TBiffSheet> CheckBiffStream(std::string_view stream) { return TBiffWalk().walk(stream); }
+
+}  // namespace tovrell
