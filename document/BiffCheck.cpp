@@ -42,6 +42,15 @@ constexpr double LastDay = 2958466.0;
 
 enum class TDateKind { None, Date, DateTime, Time };
 
+// The code pages freexl converts from; it refuses a workbook in any other.
+bool KnownCodePage(std::uint16_t page) {
+  static constexpr std::array<std::uint16_t, 37> Known = {
+      0x016F, 0x01B5, 0x02D0, 0x02E1, 0x0307, 0x0352, 0x0354, 0x0357, 0x0359, 0x035A, 0x035C, 0x035D, 0x035E,
+      0x035F, 0x0360, 0x0361, 0x0362, 0x0365, 0x036A, 0x03A4, 0x03A8, 0x03B5, 0x03B6, 0x04B0, 0x04E2, 0x04E3,
+      0x04E4, 0x04E5, 0x04E6, 0x04E7, 0x04E8, 0x04E9, 0x04EA, 0x0551, 0x2710, 0x8000, 0x8001};
+  return std::find(Known.begin(), Known.end(), page) != Known.end();
+}
+
 // freexl's guess at a number format: which of the letters y m d h s it has.
 TDateKind KindOfFormat(const std::vector<std::uint16_t>& chars) {
   bool y = false, m = false, d = false, h = false, s = false;
@@ -91,12 +100,15 @@ std::string Utf8Of(const std::vector<std::uint16_t>& units) {
   return text;
 }
 
+constexpr std::uint32_t NoSharedText = 0xFFFFFFFF;
+
 // A cell as freexl reads it in its second pass, for a sheet that gave no size.
 struct TLaterCell {
   std::uint32_t row = 0;
   std::uint32_t column = 0;
   std::uint16_t xf = 0;
   std::optional<double> number;  // none for texts and truth values
+  std::uint32_t sharedText = NoSharedText;
 };
 
 struct TSheet {
@@ -150,7 +162,8 @@ class TBiffWalk {
   // A cell freexl sets; `sizing` where freexl counts it towards the size of
   // a sheet that gives none (the first cell of a record only).
   void cell(std::uint32_t row, std::uint32_t column, std::uint16_t xf, std::optional<double> number,
-            bool sizing = true);
+            bool sizing = true, std::uint32_t sharedText = NoSharedText);
+  void sharedText(std::uint32_t index, std::uint32_t row, std::uint32_t column) const;
   void givenOnce(TSheet& sheet, std::uint32_t row, std::uint32_t column);
   void date(std::uint16_t xf, double number, std::uint32_t row, std::uint32_t column);
   TDateKind kindOf(std::uint16_t xf) const;
@@ -257,7 +270,12 @@ void TBiffWalk::handle(std::uint16_t type, std::size_t offset) {
   switch (type) {
     case Eof: startState_ = 0; return;
     case FilePass: fail("the workbook is protected by a password; save it without one to read it");
-    case CodePageRecord: codePage_ = u16(0); return;
+    case CodePageRecord:
+      codePage_ = u16(0);
+      if (!KnownCodePage(codePage_))
+        fail("the workbook's character set (code page " + std::to_string(codePage_) +
+             ") is not known to this reader");
+      return;
     case Sst: sharedTexts(true); return;
     case BoundSheet: boundSheet(); return;
     case Dimensions: dimensions(); return;
@@ -272,7 +290,7 @@ void TBiffWalk::handle(std::uint16_t type, std::size_t offset) {
       return;
     case Label: label(); return;
     case LabelSst:
-      if (biff8_) cell(u16(0), u16(2), u16(4), std::nullopt);
+      if (biff8_) cell(u16(0), u16(2), u16(4), std::nullopt, true, u32(6));
       return;
     default: return;
   }
@@ -342,8 +360,12 @@ std::optional<TBiffWalk::TTextHead> TBiffWalk::textHead(std::size_t at) const {
     phonetic = u32(next);
     next += 4;
   }
+  // freexl adds the two as ints, which must not overflow; more than a
+  // record's worth is more than it can skip anyway.
+  if (std::uint64_t{phonetic} + std::uint64_t{runs} * 4 > RecordBuffer)
+    fail("the workbook's texts are broken: a text's formatting is too long");
   head.chars = next;
-  head.extra = phonetic + runs * 4;  // as freexl adds them, in 32 bits
+  head.extra = phonetic + runs * 4;
   return head;
 }
 
@@ -410,7 +432,7 @@ void TBiffWalk::label() {
 }
 
 void TBiffWalk::cell(std::uint32_t row, std::uint32_t column, std::uint16_t xf, std::optional<double> number,
-                     bool sizing) {
+                     bool sizing, std::uint32_t sharedText) {
   if (active_ < 0) fail("cell " + CellName(row, column) + " stands outside every sheet");
   TSheet& sheet = sheets_[active_];
   if (!sheet.sized) {
@@ -418,13 +440,19 @@ void TBiffWalk::cell(std::uint32_t row, std::uint32_t column, std::uint16_t xf, 
       sheet.rows = std::max(sheet.rows, row);
       sheet.columns = std::max(sheet.columns, column);
     }
-    sheet.later.push_back({row, column, xf, number});
+    sheet.later.push_back({row, column, xf, number, sharedText});
     return;
   }
   if (row >= sheet.rows || column >= sheet.columns)
     failAt(row, column, "it lies outside the sheet's given size");
   givenOnce(sheet, row, column);
   if (number) date(xf, *number, row, column);
+  if (sharedText != NoSharedText) this->sharedText(sharedText, row, column);
+}
+
+// freexl has the shared texts read so far.
+void TBiffWalk::sharedText(std::uint32_t index, std::uint32_t row, std::uint32_t column) const {
+  if (index >= textIndex_) failAt(row, column, "its shared text is not in the workbook");
 }
 
 void TBiffWalk::givenOnce(TSheet& sheet, std::uint32_t row, std::uint32_t column) {
@@ -456,7 +484,7 @@ void TBiffWalk::sheetsOfNoSize() {
   if (active_ < 0 || sheets_[active_].sized) return;
   TSheet& sheet = sheets_[active_];
   sheet.rows += 1;
-  sheet.columns += 1;
+  sheet.columns = (sheet.columns + 1) & 0xFFFF;  // as freexl counts them
   addCells(sheet.rows, sheet.columns);
   sheet.sized = true;
   sheet.given.assign(std::size_t{sheet.rows} * sheet.columns, false);
@@ -465,6 +493,7 @@ void TBiffWalk::sheetsOfNoSize() {
       failAt(later.row, later.column, "it lies outside the sheet's cells");
     givenOnce(sheet, later.row, later.column);
     if (later.number) date(later.xf, *later.number, later.row, later.column);
+    if (later.sharedText != NoSharedText) sharedText(later.sharedText, later.row, later.column);
   }
 }
 
@@ -490,7 +519,6 @@ void TBiffWalk::sharedTexts(bool first) {
     carry_ = 0;
   }
   for (; textIndex_ < textCount_; ++textIndex_) {
-    if (at > size_ + RecordBuffer) fail("the workbook's texts are broken: a text's formatting is too long");
     if (at >= size_) return;
     at += carry_;
     carry_ = 0;
@@ -507,10 +535,8 @@ void TBiffWalk::sharedTexts(bool first) {
     if (head.length == 0)
       fail("the workbook's shared texts hold an empty text, which this reader cannot take");
     at += bytes + head.extra;
-    if (at > size_) {
-      carry_ = at - size_;
-      if (carry_ > RecordBuffer) fail("the workbook's texts are broken: a text's formatting is too long");
-    }
+    // Formatting is at most a record's worth: any more was refused.
+    if (at > size_) carry_ = at - size_;
   }
 }
 

@@ -249,9 +249,8 @@ void PutEntry(std::string& to, std::size_t at, std::string_view name, std::uint8
 void WriteCompoundFile(std::string_view name, std::string_view stream,
                        const std::function<void(std::string_view)>& put) {
   // Version 4 sectors keep the table within the header's 109 entries for
-  // streams of up to 400 MB. A stream under the mini-stream cutoff is
-  // padded to it with zeros, which a workbook reads as its end.
-  const std::uint64_t size = std::max<std::uint64_t>(stream.size(), WrittenSectorSize);
+  // streams of up to 400 MB.
+  const std::uint64_t size = std::max<std::uint64_t>(stream.size(), CompoundStreamMinimum);
   const std::uint64_t streamSectors = (size + WrittenSectorSize - 1) / WrittenSectorSize;
   std::uint64_t tableSectors = 1;
   while (tableSectors * IdsPerSector < tableSectors + 1 + streamSectors) ++tableSectors;

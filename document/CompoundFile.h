@@ -62,6 +62,11 @@ class TCompoundFile {
   std::vector<std::size_t> top_;  // the entries the root storage holds
 };
 
+// The least a stream written by WriteCompoundFile holds: a shorter one is
+// padded with zeros to this length, as streams below it belong in the
+// mini stream, which it does not write.
+inline constexpr std::size_t CompoundStreamMinimum = 4096;
+
 // A compound file that holds `stream` alone, named `name`, handed piece by
 // piece to `put`. Throws EDataError for a stream too large for it (some
 // hundreds of megabytes).

@@ -123,10 +123,11 @@ class TFreexlBook {
  public:
   explicit TFreexlBook(const std::filesystem::path& path) {
     const int opened = freexl_open(path.c_str(), &handle_);
-    if (opened != FREEXL_OK) {
+    // freexl answers a record it cannot read with success but no workbook.
+    if (opened != FREEXL_OK || !handle_) {
       if (handle_) freexl_close(handle_);
       handle_ = nullptr;
-      throw EDataError(FreexlFailure(opened));
+      throw EDataError(opened != FREEXL_OK ? FreexlFailure(opened) : "a record of the workbook is malformed");
     }
   }
   TFreexlBook(const TFreexlBook&) = delete;
@@ -154,7 +155,10 @@ TOpenedBook OpenBook(const TDataLocation& location) {
   TOpenedBook opened;
   std::optional<TPrivateCopy> copy;
   {
-    const std::string stream = WorkbookStreamOf(*bytes);
+    // The records as freexl will see them, padded as their container pads
+    // them: bytes after the last whole record are read on into the zeros.
+    std::string stream = WorkbookStreamOf(*bytes);
+    if (stream.size() < CompoundStreamMinimum) stream.resize(CompoundStreamMinimum, '\0');
     opened.checked = CheckBiffStream(stream);
     copy.emplace(stream);
   }
