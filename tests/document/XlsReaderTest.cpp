@@ -145,6 +145,7 @@ TEST(XlsReader, RefusesBrokenAndHostileWorkbooksNamingThePlace) {
            Case{"given-twice.xls", "sheet \"Kinds\", cell B2: it is given twice"},
            Case{"text-overrun.xls", "sheet \"Kinds\", cell A2: its text runs past the end of its record"},
            Case{"many-texts.xls", "the workbook claims 2000000 shared texts, more than this reader takes"},
+           Case{"stray-end.xls", "the workbook's records are broken"},
        }) {
     EXPECT_EQ(FailureOf(FixtureAt(c.file)), c.failure) << c.file;
   }
@@ -238,6 +239,11 @@ TEST(BiffCheck, RefusesWhatFreexlWouldReadPastOrLoopOver) {
                 "the workbook's texts are broken: a text's formatting is too long"},
            Case{"too many days of dates", Workbook(dated, {{"S", Dimensions(250, 1000) + dates}}),
                 "sheet \"S\", cell A201: the workbook holds more dates than this reader takes"},
+           Case{"a shared text that is not there",
+                Workbook("", {{"S", Dimensions(1, 1) + Record(0x00FD, Le(0, 6) + Le(0, 4))}}),
+                "sheet \"S\", cell A1: its shared text is not in the workbook"},
+           Case{"an unknown code page", Workbook(Record(0x0042, Le(1234, 2)), {}),
+                "the workbook's character set (code page 1234) is not known to this reader"},
            Case{"no end", Start, "the workbook is cut short"},
            Case{"a record longer than any", Start + Record(0x0001, std::string(9000, 'x')) + End,
                 "the workbook's records are broken"},
