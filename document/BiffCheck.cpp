@@ -68,38 +68,6 @@ TDateKind KindOfFormat(const std::vector<std::uint16_t>& chars) {
   return TDateKind::None;
 }
 
-void AppendUtf8(std::string& to, std::uint32_t c) {
-  if (c < 0x80) {
-    to += static_cast<char>(c);
-  } else if (c < 0x800) {
-    to += static_cast<char>(0xC0 | c >> 6);
-    to += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    to += static_cast<char>(0xE0 | c >> 12);
-    to += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    to += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    to += static_cast<char>(0xF0 | c >> 18);
-    to += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    to += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    to += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// UTF-16 code units as UTF-8, a surrogate without its pair as U+FFFD.
-std::string Utf8Of(const std::vector<std::uint16_t>& units) {
-  std::string text;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    std::uint32_t c = units[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;
-    AppendUtf8(text, c);
-  }
-  return text;
-}
-
 constexpr std::uint32_t NoSharedText = 0xFFFFFFFF;
 
 // A cell as freexl reads it in its second pass, for a sheet that gave no size.
@@ -302,19 +270,16 @@ void TBiffWalk::boundSheet() {
   sheet.shown.worksheet = record_[5] == 0;
   const std::size_t length = record_[6];
   if (length == 0) fail("a sheet of the workbook has no name");
-  if (!biff8_) {
-    const std::string_view bytes(reinterpret_cast<const char*>(&record_[7]), length);
-    if (codePage_ == 1251) {
-      sheet.shown.name = Cp1251ToUtf8(bytes);
-    } else {
-      for (const char c : bytes) AppendUtf8(sheet.shown.name, static_cast<unsigned char>(c));
-    }
-  } else {
-    const bool wide = record_[7] != 0;
-    std::vector<std::uint16_t> units;
-    for (std::size_t i = 0; i < length; ++i) units.push_back(wide ? u16(8 + 2 * i) : record_[8 + i]);
-    sheet.shown.name = Utf8Of(units);
-  }
+  // For this check's messages only: a BIFF5 name in a code page other than
+  // Windows-1251 reads as Latin-1.
+  const std::size_t start = biff8_ ? 8 : 7;
+  const bool wide = biff8_ && record_[7] != 0;
+  std::u16string units;
+  for (std::size_t i = 0; i < length; ++i)
+    units += static_cast<char16_t>(wide ? u16(start + 2 * i) : record_[start + i]);
+  sheet.shown.name = !biff8_ && codePage_ == 1251
+                         ? Cp1251ToUtf8({reinterpret_cast<const char*>(&record_[start]), length})
+                         : Utf16ToUtf8(units);
   sheets_.push_back(std::move(sheet));
 }
 

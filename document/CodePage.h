@@ -29,4 +29,8 @@ TUnstorable FirstUnstorableInCp1251(std::string_view utf8);
 // True when `bytes` is well-formed UTF-8.
 bool IsUtf8(std::string_view bytes);
 
+// UTF-16 code units (as Office files keep text) to UTF-8; a surrogate
+// without its pair becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
 }  // namespace tovrell
