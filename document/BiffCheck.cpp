@@ -14,6 +14,7 @@ namespace {
 
 enum TRecord : std::uint16_t {
   Eof = 0x000A,
+  DateMode = 0x0022,
   FilePass = 0x002F,
   Continue = 0x003C,
   CodePageRecord = 0x0042,
@@ -41,6 +42,29 @@ constexpr std::uint32_t MaxSharedTexts = 1024 * 1024;
 constexpr double LastDay = 2958466.0;
 
 enum class TDateKind { None, Date, DateTime, Time };
+
+// The bytes freexl reads from a record of each kind whatever its size: a
+// shorter one would have it read what an earlier record left in its buffer,
+// which is not the same in its second pass as in its first.
+std::size_t LeastSize(std::uint16_t type, bool biff8) {
+  switch (type) {
+    case Bof:
+    case Xf:
+    case Format: return 4;
+    case CodePageRecord:
+    case DateMode: return 2;
+    case BoundSheet:
+    case Sst:
+    case Label: return 8;
+    case Dimensions: return biff8 ? 12 : 8;
+    case Number: return 14;
+    case BoolErr: return 7;
+    case Rk:
+    case LabelSst: return 10;
+    case MulRk: return 6;
+    default: return 0;
+  }
+}
 
 // The code pages freexl converts from; it refuses a workbook in any other.
 bool KnownCodePage(std::uint16_t page) {
@@ -218,6 +242,7 @@ void TBiffWalk::handle(std::uint16_t type, std::size_t offset) {
     return;
   }
   previous_ = type;
+  if (size_ < LeastSize(type, biff8_)) fail("the workbook's records are broken");
   if (startState_ == -1) {
     const std::uint16_t version = u16(0);
     if (type != Bof || (version != 0x0500 && version != 0x0600))
@@ -274,6 +299,7 @@ void TBiffWalk::boundSheet() {
   // Windows-1251 reads as Latin-1.
   const std::size_t start = biff8_ ? 8 : 7;
   const bool wide = biff8_ && record_[7] != 0;
+  if (start + length * (wide ? 2 : 1) > size_) fail("the workbook's records are broken");
   std::u16string units;
   for (std::size_t i = 0; i < length; ++i)
     units += static_cast<char16_t>(wide ? u16(start + 2 * i) : record_[start + i]);
