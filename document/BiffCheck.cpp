@@ -38,6 +38,7 @@ constexpr std::size_t RecordBuffer = 8224;
 constexpr std::size_t MaxXf = 8192;
 constexpr std::size_t MaxDateFormats = 2048;
 constexpr std::uint32_t MaxSharedTexts = 1024 * 1024;
+constexpr std::uint32_t MaxRows = 65536;
 // 9999-12-31, the last day a spreadsheet shows as a date.
 constexpr double LastDay = 2958466.0;
 
@@ -324,6 +325,9 @@ void TBiffWalk::dimensions() {
   if (sheet.sized) failInSheet("it gives its size twice");
   const std::uint32_t rows = biff8_ ? u32(4) : u16(2);
   const std::uint32_t columns = biff8_ ? u16(10) : u16(6);
+  // A cell names its row in 16 bits: more rows are empty ones, which even
+  // without columns would each be read.
+  if (rows > MaxRows) failInSheet("it claims " + std::to_string(rows) + " rows, more than a sheet can hold");
   addCells(rows, columns);
   sheet.sized = true;
   sheet.rows = rows;

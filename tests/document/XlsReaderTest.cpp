@@ -244,6 +244,8 @@ TEST(BiffCheck, RefusesWhatFreexlWouldReadPastOrLoopOver) {
                 "sheet \"S\", cell A1: its shared text is not in the workbook"},
            Case{"an unknown code page", Workbook(Record(0x0042, Le(1234, 2)), {}),
                 "the workbook's character set (code page 1234) is not known to this reader"},
+           Case{"rows of no columns", Workbook("", {{"S", Dimensions(0xFFFFFFFF, 0)}}),
+                "sheet \"S\": it claims 4294967295 rows, more than a sheet can hold"},
            Case{"a number without its value",
                 Workbook("", {{"S", Dimensions(1, 1) + Record(0x0203, Le(0, 6))}}),
                 "the workbook's records are broken"},
