@@ -132,7 +132,7 @@ class TBiffWalk {
   }
   std::uint32_t u32(std::size_t at) const { return u16(at) | std::uint32_t{u16(at + 2)} << 16; }
   double f64(std::size_t at) const;
-  std::optional<double> rk(std::size_t at) const;
+  double rk(std::size_t at) const;
 
   void handle(std::uint16_t type, std::size_t offset);
   void boundSheet();
@@ -202,7 +202,7 @@ double TBiffWalk::f64(std::size_t at) const {
 
 // An RK number as freexl decodes it: a whole number of 30 bits, or the top
 // of a double, either perhaps a hundredth.
-std::optional<double> TBiffWalk::rk(std::size_t at) const {
+double TBiffWalk::rk(std::size_t at) const {
   const std::uint32_t raw = u32(at);
   if ((raw & 3) == 2) return static_cast<double>(static_cast<std::int32_t>(raw) >> 2);
   if ((raw & 3) == 3) return static_cast<double>(static_cast<std::int32_t>(raw) >> 2) / 100.0;
