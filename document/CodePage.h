@@ -35,5 +35,8 @@ void AppendUtf8(std::string& out, char32_t c);
 // True when `a` and `b` are the same but for the case of ASCII letters, as
 // names in data files compare ("CHARSET", "charset").
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// UTF-16 code units (as Office files keep text) to UTF-8; a surrogate
+// without its pair becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
 
 }  // namespace tovrell

@@ -1,8 +1,10 @@
 #include "DataSource.h"
 
+#include "CompoundFile.h"
 #include "OsFile.h"
 #include "Spreadsheet.h"
 #include "VCardReader.h"
+#include "XlsReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -88,9 +90,13 @@ class TCsvRows final : public TRowReader {
 TDataFormat DataFormatOf(const TDataLocation& location) {
   const std::string head = HeadOf(location);
   const std::string ext = location.extension();
+  // A password-protected .xlsx is a compound file too; its reader says so.
+  if (head.starts_with(CompoundFileSignature))
+    return ext == "xlsx" || ext == "xlsm" ? TDataFormat::OfficeOpenXml : TDataFormat::LegacyExcel;
   if (LooksLikeVCard(head)) return TDataFormat::VCard;
   if (const std::optional<TDataFormat> sheet = SpreadsheetFormatOf(location, head, ext)) return *sheet;
   if (ext == "vcf" || ext == "vcard") return TDataFormat::VCard;
+  if (ext == "xls") return TDataFormat::LegacyExcel;
   return TDataFormat::Csv;
 }
 
@@ -102,15 +108,16 @@ std::unique_ptr<TRowReader> OpenRows(const TDataLocation& location, const TDataO
     case TDataFormat::VCard: return std::make_unique<TVCardReader>([location] { return location.stream(); });
     case TDataFormat::OpenDocument:
     case TDataFormat::OfficeOpenXml: return OpenSpreadsheetRows(location, format, options.sheet);
-    case TDataFormat::LegacyExcel: break;
+    case TDataFormat::LegacyExcel: return OpenXlsRows(location, options);
   }
-  throw EDataError("this kind of data cannot be read yet");
+  throw EDataError("data of an unknown kind");
 }
 
 std::vector<std::string> SheetNames(const TDataLocation& location) {
   const TDataFormat format = DataFormatOf(location);
   if (format == TDataFormat::OpenDocument || format == TDataFormat::OfficeOpenXml)
     return SpreadsheetSheetNames(location, format);
+  if (format == TDataFormat::LegacyExcel) return XlsSheetNames(location);
   return {};
 }
 

@@ -102,4 +102,11 @@ TEST(CodePage, TellsUtf8FromOtherBytes) {
   EXPECT_FALSE(EqualsIgnoringAsciiCase("[", "{")) << "only letters";
 }
 
+// Office files keep their texts as UTF-16, pairs of surrogates and all.
+TEST(CodePage, ConvertsUtf16) {
+  EXPECT_EQ(Utf16ToUtf8(u"Zoë Пётр"), "Zoë Пётр");
+  EXPECT_EQ(Utf16ToUtf8(u"x😀y"), "x😀y");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', 0xD83D, u'b', 0xDE00}), "a\uFFFDb\uFFFD");
+}
+
 }  // namespace
