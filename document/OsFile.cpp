@@ -326,14 +326,19 @@ std::optional<std::uint64_t> TOsFile::diskSize() const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::size_t TOsFile::read(void* buffer, std::size_t size) {
+namespace {
+
+// Reads until `size` bytes are there or the file ends, each step through
+// `step(at, count, done)`, as read(2) answers.
+template <typename Step>
+std::size_t ReadWhole(const std::filesystem::path& path, void* buffer, std::size_t size, Step&& step) {
   auto* at = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::read(handle_, at + done, size - done);
+    const ssize_t got = step(at + done, size - done, done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      FailWithLastOsError(path_);
+      FailWithLastOsError(path);
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -341,19 +346,17 @@ std::size_t TOsFile::read(void* buffer, std::size_t size) {
   return done;
 }
 
+}  // namespace
+
+std::size_t TOsFile::read(void* buffer, std::size_t size) {
+  return ReadWhole(path_, buffer, size,
+                   [this](char* at, std::size_t count, std::size_t) { return ::read(handle_, at, count); });
+}
+
 std::size_t TOsFile::readAt(std::uint64_t offset, void* buffer, std::size_t size) {
-  auto* at = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::pread(handle_, at + done, size - done, static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      FailWithLastOsError(path_);
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
+  return ReadWhole(path_, buffer, size, [this, offset](char* at, std::size_t count, std::size_t done) {
+    return ::pread(handle_, at, count, static_cast<off_t>(offset + done));
+  });
 }
 
 void TOsFile::write(const void* buffer, std::size_t size) {
