@@ -218,6 +218,8 @@ TNumberFormat::TNumberFormat(std::string_view code) {
 }
 
 std::string TNumberFormat::show(double value, bool date1904) const {
+  // Only a file's bytes make such a number; no spreadsheet works one out.
+  if (!std::isfinite(value)) return "#NUM!";
   if (sections_.empty()) return GeneralNumber(value);
   // One section serves every number; with two, the second is for negative
   // numbers; with three, the third for zero. Only the first of them puts

@@ -18,7 +18,7 @@ struct TDecimal {
 
   static TDecimal Of(double value, int precision = 15) {
     TDecimal d;
-    if (value == 0) return d;
+    if (value == 0 || !std::isfinite(value)) return d;
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific,
                                    precision - 1)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 
 using namespace tovrell;
@@ -152,6 +154,10 @@ TEST(NumberFormat, WhatItCannotDrawIsShownPlainer) {
       {0.25, "[$-F400]h:mm:ss AM/PM", "06:00:00"},
       {45356, "B2yyyy", "2024-03-05"},
       {12, "0 yyyy", "1900-01-12"},
+      // Numbers no spreadsheet works out, which only a file's bytes hold.
+      {std::numeric_limits<double>::infinity(), "0.00", "#NUM!"},
+      {-std::numeric_limits<double>::infinity(), "dd.mm.yyyy", "#NUM!"},
+      {std::numeric_limits<double>::quiet_NaN(), "#,##0", "#NUM!"},
   });
   EXPECT_EQ(IsoDate(45356, false), "2024-03-05");
   EXPECT_EQ(IsoDate(45356.5, false), "2024-03-05 12:00:00");
