@@ -2,6 +2,10 @@
 
 #include "CodePage.h"
 #include "DataError.h"
+#include "NumberFormat.h"
+#include "XlsReader.h"
+
+#include <iconv.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +17,7 @@ namespace tovrell {
 namespace {
 
 enum TRecord : std::uint16_t {
+  Formula = 0x0006,
   Eof = 0x000A,
   DateMode = 0x0022,
   FilePass = 0x002F,
@@ -27,7 +32,11 @@ enum TRecord : std::uint16_t {
   Number = 0x0203,
   Label = 0x0204,
   BoolErr = 0x0205,
+  FormulaText = 0x0207,
+  ArrayFormula = 0x0221,
+  TableFormula = 0x0236,
   Rk = 0x027E,
+  SharedFormula = 0x04BC,
   Format = 0x041E,
   Bof = 0x0809,
 };
@@ -93,6 +102,52 @@ TDateKind KindOfFormat(const std::vector<std::uint16_t>& chars) {
   return TDateKind::None;
 }
 
+// An error's text, from its code.
+std::string ErrorText(unsigned char code) {
+  switch (code) {
+    case 0x00: return "#NULL!";
+    case 0x07: return "#DIV/0!";
+    case 0x0F: return "#VALUE!";
+    case 0x17: return "#REF!";
+    case 0x1D: return "#NAME?";
+    case 0x24: return "#NUM!";
+    case 0x2A: return "#N/A";
+    default: return "#N/A";
+  }
+}
+
+// The name iconv knows a workbook's code page by.
+std::string IconvName(std::uint16_t page) {
+  switch (page) {
+    case 0: return "CP1252";  // a workbook that names none
+    case 0x016F: return "ASCII";
+    case 0x04B0: return "UTF-16LE";
+    case 0x2710:
+    case 0x8000: return "MACINTOSH";
+    case 0x8001: return "CP1252";
+    default: return "CP" + std::to_string(page);
+  }
+}
+
+// Text of a workbook of the 95 version in its code page, or none where the
+// code page is not known here or the bytes do not belong to it.
+std::optional<std::string> FromCodePage(std::uint16_t page, std::string_view bytes) {
+  if (page == 1251) return Cp1251ToUtf8(bytes);
+  const iconv_t converter = iconv_open("UTF-8", IconvName(page).c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(bytes.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char* to = out.data();
+  std::size_t toLeft = out.size();
+  const std::size_t done = iconv(converter, &in, &inLeft, &to, &toLeft);
+  iconv_close(converter);
+  if (done == static_cast<std::size_t>(-1)) return std::nullopt;
+  out.resize(out.size() - toLeft);
+  if (!IsUtf8(out)) return std::nullopt;
+  return out;
+}
+
 constexpr std::uint32_t NoSharedText = 0xFFFFFFFF;
 
 // A cell as freexl reads it in its second pass, for a sheet that gave no size.
@@ -102,6 +157,16 @@ struct TLaterCell {
   std::uint16_t xf = 0;
   std::optional<double> number;  // none for texts and truth values
   std::uint32_t sharedText = NoSharedText;
+};
+
+// A formula whose text result is in the record that follows it, and
+// perhaps in its continuations.
+struct TPendingText {
+  std::uint16_t row = 0;
+  std::uint16_t column = 0;
+  bool started = false;
+  std::uint16_t length = 0;
+  std::u16string units;
 };
 
 struct TSheet {
@@ -163,6 +228,14 @@ class TBiffWalk {
   void sheetsOfNoSize();
   void addCells(std::uint64_t rows, std::uint64_t columns);
 
+  // What freexl does not read as a spreadsheet shows it.
+  void show(std::uint16_t row, std::uint16_t column, std::string text);
+  void showNumber(std::uint16_t row, std::uint16_t column, std::uint16_t xf, double value);
+  const TNumberFormat* numberFormatOf(std::uint16_t xf);
+  void boolErr();
+  void formula();
+  void formulaText(bool first);
+
   std::array<unsigned char, RecordBuffer> record_{};
   std::size_t size_ = 0;
   std::uint16_t previous_ = 0;
@@ -176,6 +249,13 @@ class TBiffWalk {
   std::vector<std::pair<std::uint16_t, TDateKind>> dateFormats_;
   std::uint64_t cells_ = 0;
   std::uint64_t dateDays_ = 0;
+
+  // The number formats cells use, the workbook's own and the built-in
+  // ones, by their index.
+  std::unordered_map<std::uint16_t, TNumberFormat> numberFormats_;
+  bool date1904_ = false;
+  std::uint64_t shownCells_ = 0;
+  std::optional<TPendingText> pendingText_;
 
   // The shared texts as freexl reads them, record by record.
   bool textsStarted_ = false;
@@ -240,9 +320,14 @@ std::vector<TBiffSheet> TBiffWalk::walk(std::string_view stream) {
 void TBiffWalk::handle(std::uint16_t type, std::size_t offset) {
   if (type == Continue) {
     if (previous_ == Sst) sharedTexts(false);
+    if (previous_ == FormulaText) formulaText(false);
     return;
   }
   previous_ = type;
+  // A formula's text result follows the formula, after the formula's
+  // shared parts if it has any.
+  if (type != FormulaText && type != SharedFormula && type != ArrayFormula && type != TableFormula)
+    pendingText_.reset();
   if (size_ < LeastSize(type, biff8_)) fail("the workbook's records are broken");
   if (startState_ == -1) {
     const std::uint16_t version = u16(0);
@@ -275,13 +360,27 @@ void TBiffWalk::handle(std::uint16_t type, std::size_t offset) {
     case Dimensions: dimensions(); return;
     case Format: format(); return;
     case Xf: xf(); return;
-    case Number: cell(u16(0), u16(2), u16(4), f64(6)); return;
-    case BoolErr: cell(u16(0), u16(2), u16(4), std::nullopt); return;
-    case Rk: cell(u16(0), u16(2), u16(4), rk(6)); return;
-    case MulRk:
-      for (std::size_t at = 4, column = u16(2); at + 6 < size_; at += 6, column = (column + 1) & 0xFFFF)
-        cell(u16(0), static_cast<std::uint32_t>(column), u16(at), rk(at + 2), at == 4);
+    case DateMode: date1904_ = u16(0) == 1; return;
+    case Number:
+      cell(u16(0), u16(2), u16(4), f64(6));
+      showNumber(u16(0), u16(2), u16(4), f64(6));
       return;
+    case BoolErr:
+      cell(u16(0), u16(2), u16(4), std::nullopt);
+      boolErr();
+      return;
+    case Rk:
+      cell(u16(0), u16(2), u16(4), rk(6));
+      showNumber(u16(0), u16(2), u16(4), rk(6));
+      return;
+    case MulRk:
+      for (std::size_t at = 4, column = u16(2); at + 6 < size_; at += 6, column = (column + 1) & 0xFFFF) {
+        cell(u16(0), static_cast<std::uint32_t>(column), u16(at), rk(at + 2), at == 4);
+        showNumber(u16(0), static_cast<std::uint16_t>(column), u16(at), rk(at + 2));
+      }
+      return;
+    case Formula: formula(); return;
+    case FormulaText: formulaText(true); return;
     case Label: label(); return;
     case LabelSst:
       if (biff8_) cell(u16(0), u16(2), u16(4), std::nullopt, true, u32(6));
@@ -388,6 +487,15 @@ void TBiffWalk::format() {
   }
   const TDateKind kind = KindOfFormat(chars);
   if (kind != TDateKind::None && dateFormats_.size() < MaxDateFormats) dateFormats_.emplace_back(index, kind);
+  std::string code;
+  if (biff8_) {
+    code = Utf16ToUtf8(std::u16string(chars.begin(), chars.end()));
+  } else {
+    // The code itself, which freexl reads one byte late.
+    const std::size_t length = std::min<std::size_t>(record_[2], size_ - 3);
+    code = FromCodePage(codePage_, {reinterpret_cast<const char*>(&record_[3]), length}).value_or(std::string());
+  }
+  numberFormats_.insert_or_assign(index, TNumberFormat(code));
 }
 
 void TBiffWalk::xf() {
@@ -466,6 +574,99 @@ void TBiffWalk::date(std::uint16_t xf, double number, std::uint32_t row, std::ui
   dateDays_ += static_cast<std::uint64_t>(number);
   if (dateDays_ > MaxBiffDateDays)
     failAt(row, column, "the workbook holds more dates than this reader takes");
+}
+
+void TBiffWalk::show(std::uint16_t row, std::uint16_t column, std::string text) {
+  if (active_ < 0) return;
+  std::unordered_map<std::uint32_t, std::string>& shown = sheets_[active_].shown.shownCells;
+  const auto [at, added] = shown.insert_or_assign(BiffCellKey(row, column), std::move(text));
+  if (added && ++shownCells_ > MaxBiffCells)
+    fail("the workbook holds more than the " + std::to_string(MaxBiffCells) + " cells this reader takes");
+}
+
+const TNumberFormat* TBiffWalk::numberFormatOf(std::uint16_t xf) {
+  if (xf >= xfFormats_.size()) return nullptr;
+  const std::uint16_t index = xfFormats_[xf];
+  if (index == 0) return nullptr;
+  auto found = numberFormats_.find(index);
+  if (found == numberFormats_.end()) found = numberFormats_.emplace(index, TNumberFormat::BuiltIn(index)).first;
+  return found->second.isGeneral() ? nullptr : &found->second;
+}
+
+// freexl gives a number as a number, or as an ISO date where it guesses
+// the format is one; the format may show it otherwise ("01234", "3.50",
+// "05.03.2024").
+void TBiffWalk::showNumber(std::uint16_t row, std::uint16_t column, std::uint16_t xf, double value) {
+  const TNumberFormat* format = numberFormatOf(xf);
+  if (!format) return;
+  std::string text = format->show(value, date1904_);
+  if (text != XlsNumberText(value) || kindOf(xf) != TDateKind::None) show(row, column, std::move(text));
+}
+
+void TBiffWalk::boolErr() {
+  const bool error = size_ >= 8 && record_[7] != 0;
+  show(u16(0), u16(2), error ? ErrorText(record_[6]) : record_[6] ? "TRUE" : "FALSE");
+}
+
+// A formula keeps the result it had when last worked out, which is what a
+// spreadsheet shows until it works it out again; freexl reads none of it.
+void TBiffWalk::formula() {
+  if (size_ < 14) return;
+  const std::uint16_t row = u16(0);
+  const std::uint16_t column = u16(2);
+  if (u16(12) != 0xFFFF) {
+    const double value = f64(6);
+    const TNumberFormat* format = numberFormatOf(u16(4));
+    show(row, column, format ? format->show(value, date1904_) : XlsNumberText(value));
+    return;
+  }
+  switch (record_[6]) {
+    case 0:
+      pendingText_.emplace();
+      pendingText_->row = row;
+      pendingText_->column = column;
+      return;
+    case 1: show(row, column, record_[8] ? "TRUE" : "FALSE"); return;
+    case 2: show(row, column, ErrorText(record_[8])); return;
+    default: return;  // an empty text
+  }
+}
+
+// The text result of the formula before, which may go on in the records
+// that continue this one: each of those starts with a byte of its own
+// width, as a shared text's continuation does.
+void TBiffWalk::formulaText(bool first) {
+  if (!pendingText_) return;
+  TPendingText& text = *pendingText_;
+  std::size_t at = 0;
+  bool wide = false;
+  if (first) {
+    if (text.started || size_ < 3) return pendingText_.reset();
+    text.started = true;
+    text.length = u16(0);
+    if (!biff8_) {
+      const std::size_t count = std::min<std::size_t>(text.length, size_ - 2);
+      const std::optional<std::string> decoded =
+          FromCodePage(codePage_, {reinterpret_cast<const char*>(&record_[2]), count});
+      if (decoded) show(text.row, text.column, *decoded);
+      return pendingText_.reset();
+    }
+    const unsigned char flags = record_[2];
+    wide = flags & 1;
+    at = 3 + (flags & 8 ? 2 : 0) + (flags & 4 ? 4 : 0);
+  } else {
+    if (!text.started || size_ < 1) return pendingText_.reset();
+    wide = record_[0] & 1;
+    at = 1;
+  }
+  while (text.units.size() < text.length && at + (wide ? 2 : 1) <= size_) {
+    text.units += static_cast<char16_t>(wide ? u16(at) : record_[at]);
+    at += wide ? 2 : 1;
+  }
+  if (text.units.size() == text.length) {
+    show(text.row, text.column, Utf16ToUtf8(text.units));
+    pendingText_.reset();
+  }
 }
 
 void TBiffWalk::sheetsOfNoSize() {

@@ -8,10 +8,15 @@
 // wrongly when it is not the last one. This walks the records as freexl
 // walks them, with its record buffer, and refuses every such workbook with
 // the place named, so that freexl only ever sees one it reads safely.
+//
+// On the way it gathers what freexl does not read as a spreadsheet shows
+// it: freexl knows neither formulas nor number formats, reads an error as
+// its code and a truth value as a number.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tovrell {
@@ -19,7 +24,15 @@ namespace tovrell {
 struct TBiffSheet {
   std::string name;        // as far as this check can decode it, for its messages
   bool worksheet = false;  // rather than a chart, a macro sheet or a module
+  // The cells freexl would read otherwise than a spreadsheet shows them,
+  // with the text shown: a formula's last result, an error, a truth value,
+  // a number under a format of its own. By BiffCellKey(row, column).
+  std::unordered_map<std::uint32_t, std::string> shownCells;
 };
+
+inline std::uint32_t BiffCellKey(std::uint16_t row, std::uint16_t column) {
+  return std::uint32_t{row} << 16 | column;
+}
 
 // The cells a workbook may ask freexl to hold, all its sheets together.
 inline constexpr std::uint64_t MaxBiffCells = 4'194'304;

@@ -217,6 +217,13 @@ TNumberFormat::TNumberFormat(std::string_view code) {
   date_ = sections_.front().kind == TSection::Date || sections_.front().dateLike;
 }
 
+bool TNumberFormat::isGeneral() const {
+  if (sections_.empty()) return true;
+  const TSection& only = sections_.front();
+  return sections_.size() == 1 && only.kind == TSection::General && only.tokens.size() == 1 &&
+         only.tokens.front().kind == TToken::General;
+}
+
 std::string TNumberFormat::show(double value, bool date1904) const {
   // Only a file's bytes make such a number; no spreadsheet works one out.
   if (!std::isfinite(value)) return "#NUM!";

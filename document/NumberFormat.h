@@ -31,6 +31,8 @@ class TNumberFormat {
 
   // Formats under which a number is a date or a time.
   bool isDate() const { return date_; }
+  // Shows every number as General does.
+  bool isGeneral() const;
   std::string show(double value, bool date1904 = false) const;
 
   // The format of one of the numbers every workbook knows without naming

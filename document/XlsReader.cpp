@@ -181,7 +181,10 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 class TXlsRows final : public TRowReader {
  public:
-  TXlsRows(TOpenedBook opened, std::size_t sheet) : opened_(std::move(opened)), name_(opened_.names[sheet]) {
+  TXlsRows(TOpenedBook opened, std::size_t sheet)
+      : opened_(std::move(opened)),
+        name_(opened_.names[sheet]),
+        shown_(&opened_.checked[opened_.index[sheet]].shownCells) {
     const void* book = opened_.book->handle();
     if (freexl_select_active_worksheet(book, opened_.index[sheet]) != FREEXL_OK ||
         freexl_worksheet_dimensions(book, &rows_, &columns_) != FREEXL_OK)
@@ -207,9 +210,13 @@ class TXlsRows final : public TRowReader {
   }
 
  private:
-  // The cell as freexl gives it: no number formats but its guess at dates
-  // and times, which it writes out in ISO form; truth values are 1 and 0.
+  // The cell as the check saw a spreadsheet would show it, else as freexl
+  // gives it.
   std::string cell(unsigned int row, unsigned short column) const {
+    if (row <= 0xFFFF)
+      if (const auto shown = shown_->find(BiffCellKey(static_cast<std::uint16_t>(row), column));
+          shown != shown_->end())
+        return shown->second;
     FreeXL_CellValue value{};
     const int got = freexl_get_cell_value(opened_.book->handle(), row, column, &value);
     if (got != FREEXL_OK)
@@ -229,6 +236,7 @@ class TXlsRows final : public TRowReader {
 
   TOpenedBook opened_;
   std::string name_;
+  const std::unordered_map<std::uint32_t, std::string>* shown_;
   unsigned int rows_ = 0;
   unsigned short columns_ = 0;
   unsigned int row_ = 0;

@@ -53,12 +53,21 @@ std::string FailureOf(const TDataLocation& location) {
 // Each kind of cell reads as the text the fixture writes beside it.
 TEST(XlsReader, ReadsEachKindOfCellAsItIsShown) {
   const Rows rows = ReadAll(FixtureAt("kinds.xls"));
-  ASSERT_EQ(rows.size(), 21u);
+  ASSERT_EQ(rows.size(), 35u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"Kind", "Value", "Shown"}));
   for (std::size_t i = 1; i < rows.size(); ++i) {
     ASSERT_EQ(rows[i].size(), 3u) << rows[i][0];
     EXPECT_EQ(rows[i][1], rows[i][2]) << rows[i][0];
   }
+}
+
+// A formula's text result that goes on past its record reads whole.
+TEST(XlsReader, ReadsALongFormulaTextAcrossItsRecords) {
+  const Rows rows = ReadAll(DataFileAt(std::filesystem::path(TOVRELL_FIXTURES) / "xls-large" / "long-result.xls")());
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].size(), 2u);
+  EXPECT_EQ(rows[0][0].size(), 9000u);
+  EXPECT_EQ(rows[0][0], rows[0][1]);
 }
 
 TEST(XlsReader, LeavesOutEmptyRowsAndTheEmptyCellsThatEndARow) {
@@ -120,7 +129,7 @@ TEST(XlsReader, IsToldByItsContentThenByItsExtension) {
   WriteBytes(dir / "book.dat", ReadBytes(Fixtures / "small.xls"));
   WriteBytes(dir / "table.xls", TBytes{'a', ',', 'b', '\n'});
   EXPECT_EQ(DataFormatOf(DataFileAt(dir / "book.dat")()), TDataFormat::LegacyExcel);
-  EXPECT_EQ(ReadAll(DataFileAt(dir / "book.dat")()), ReadAll(FixtureAt("kinds.xls")));
+  EXPECT_EQ(ReadAll(DataFileAt(dir / "book.dat")()), ReadAll(FixtureAt("addresses.xls")));
   EXPECT_EQ(DataFormatOf(DataFileAt(dir / "table.xls")()), TDataFormat::LegacyExcel);
   EXPECT_EQ(FailureOf(DataFileAt(dir / "table.xls")()), "not an Excel workbook of the 95 to 2003 versions");
 }
