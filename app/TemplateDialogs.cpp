@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -25,6 +26,13 @@ namespace {
 
 constexpr int PathRole = Qt::UserRole;
 
+QPixmap BlankThumbnail(QSize box, qreal ratio) {
+  QImage image(box * ratio, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  image.setDevicePixelRatio(ratio);
+  return QPixmap::fromImage(image);
+}
+
 // A template's thumbnail, or a blank one where its file cannot be read: the
 // gallery still lists it, and choosing it says what is wrong with it.
 QPixmap ThumbnailOf(const QString& path, QSize box, qreal ratio) {
@@ -33,8 +41,7 @@ QPixmap ThumbnailOf(const QString& path, QSize box, qreal ratio) {
   try {
     image = RenderThumbnail(ToPath(path), size);
   } catch (const std::exception&) {
-    image = QImage(box * ratio, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    return BlankThumbnail(box, ratio);
   }
   image.setDevicePixelRatio(ratio);
   return QPixmap::fromImage(image);
@@ -61,12 +68,17 @@ TTemplateGallery::TTemplateGallery(const QList<TTemplate>& templates, QWidget* p
   list_->setIconSize(icon);
   const int lineHeight = list_->fontMetrics().height();
   list_->setGridSize(QSize(ThumbnailSize + 24, icon.height() + 3 * lineHeight + 12));
-  const qreal ratio = parent ? parent->devicePixelRatioF() : qGuiApp->devicePixelRatio();
+  ratio_ = parent ? parent->devicePixelRatioF() : qGuiApp->devicePixelRatio();
+  const QIcon blank(BlankThumbnail(icon, ratio_));
   for (const TTemplate& shown : templates) {
-    auto* item = new QListWidgetItem(QIcon(ThumbnailOf(shown.Path, icon, ratio)), shown.Title, list_);
+    auto* item = new QListWidgetItem(blank, shown.Title, list_);
     item->setData(PathRole, shown.Path);
     item->setToolTip(QDir::toNativeSeparators(shown.Path));
   }
+  // A thumbnail takes a drawing of the whole envelope: the gallery opens at
+  // once and draws them one at a time as the window has nothing else to do,
+  // however many templates there are.
+  QTimer::singleShot(0, this, &TTemplateGallery::drawNextThumbnail);
   if (list_->count() > 0) list_->setCurrentRow(0);
   // Four to a row, two rows in view; more scroll.
   list_->setMinimumSize(list_->gridSize().width() * 4 + 2 * list_->frameWidth() + 24,
@@ -94,6 +106,15 @@ TTemplateGallery::TTemplateGallery(const QList<TTemplate>& templates, QWidget* p
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   list_->setFocus();
+}
+
+bool TTemplateGallery::thumbnailsDrawn() const { return drawn_ >= list_->count(); }
+
+void TTemplateGallery::drawNextThumbnail() {
+  if (thumbnailsDrawn()) return;
+  QListWidgetItem* item = list_->item(drawn_++);
+  item->setIcon(QIcon(ThumbnailOf(item->data(PathRole).toString(), list_->iconSize(), ratio_)));
+  if (!thumbnailsDrawn()) QTimer::singleShot(0, this, &TTemplateGallery::drawNextThumbnail);
 }
 
 QString TTemplateGallery::chosenPath() const {

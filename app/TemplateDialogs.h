@@ -17,7 +17,8 @@ namespace tovrell {
 
 // "TemplateGallery": the templates as thumbnails with their titles in the
 // list "templateList" (the first one chosen), "okButton" and
-// "cancelButton"; Enter or a double-click on a template takes it.
+// "cancelButton"; Enter or a double-click on a template takes it. The
+// thumbnails are drawn once the gallery is open.
 class TTemplateGallery : public QDialog {
   Q_OBJECT
  public:
@@ -29,9 +30,17 @@ class TTemplateGallery : public QDialog {
   // The file of the template chosen; empty when none is.
   QString chosenPath() const;
 
+  // Every template shows its own thumbnail, where until then it showed a
+  // blank one.
+  bool thumbnailsDrawn() const;
+
  private:
+  void drawNextThumbnail();
+
   QListWidget* list_ = nullptr;
   QPushButton* ok_ = nullptr;
+  qreal ratio_ = 1;
+  int drawn_ = 0;
 };
 
 // "TemplateNameDialog": the name in "templateNameEdit", why it cannot be

@@ -69,6 +69,9 @@ class TemplatesTest : public CommandsTest {
     dialogs.on(Gallery, [&](QDialog& dialog) {
       auto* list = test_support::ControlOf<QListWidget>(dialog, QStringLiteral("templateList"));
       if (!list) return;
+      auto* gallery = qobject_cast<TTemplateGallery*>(&dialog);
+      ASSERT_NE(gallery, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([gallery] { return gallery->thumbnailsDrawn(); }));
       for (int row = 0; row < list->count(); ++row) {
         const QListWidgetItem* item = list->item(row);
         shown.titles << item->text();
