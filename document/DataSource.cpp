@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -31,8 +32,44 @@ std::string TDataLocation::extension() const {
   return ext;
 }
 
+namespace {
+
+// Data that is not a file on disk, but a pipe (a shell's "<(...)") or a
+// device: it can be read once only, and is held whole from its first read.
+struct TReadOnce {
+  std::once_flag once;
+  std::shared_ptr<const std::string> bytes;
+};
+
+bool ReadsOnce(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  TOsFile file = TOsFile::OpenForReading(path);
+  std::string bytes;
+  constexpr std::size_t Chunk = std::size_t{1} << 16;
+  for (;;) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + Chunk);
+    const std::size_t got = file.read(bytes.data() + had, Chunk);
+    bytes.resize(had + got);
+    if (got == 0) return bytes;
+  }
+}
+
+}  // namespace
+
 TDataOpener DataFileAt(std::filesystem::path path) {
-  return [path = std::move(path)] { return TDataLocation{path, nullptr}; };
+  if (!ReadsOnce(path)) return [path = std::move(path)] { return TDataLocation{path, nullptr}; };
+  auto held = std::make_shared<TReadOnce>();
+  return [path = std::move(path), held] {
+    std::call_once(held->once, [&] { held->bytes = std::make_shared<const std::string>(ReadWhole(path)); });
+    return TDataLocation{{}, held->bytes};
+  };
 }
 
 TDataOpener DataHeldInMemory(std::string data) {

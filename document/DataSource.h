@@ -41,7 +41,8 @@ struct TDataLocation {
 
 // Starts a new read of the data from its beginning.
 using TDataOpener = std::function<TDataLocation()>;
-// The file at `path`, opened anew for each read.
+// The file at `path`, opened anew for each read; a pipe or a device, which
+// reads once only, is read whole at the first read and held in memory.
 TDataOpener DataFileAt(std::filesystem::path path);
 // Data that can be read only once (the standard input), held in memory.
 TDataOpener DataHeldInMemory(std::string data);

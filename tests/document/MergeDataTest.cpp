@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,10 +93,11 @@ TEST(MergeData, RowsADocumentCannotHoldAreListedApartWhereDocumentsAreStored) {
     EXPECT_EQ(data.canStore(2), !stores);
     EXPECT_TRUE(data.canStore(1));
     EXPECT_EQ(data.storableRowCount(), stores ? 1u : 3u);
-    if (stores)
+    if (stores) {
       EXPECT_EQ(
           data.storeFaults().back(),
           "row 4, column \"Name\", block 1: the text cannot hold \"\xCE\x96\" (U+0396) in Windows-1251");
+    }
     EXPECT_EQ(data.output(4).texts[0], "\xCE\x96\xCF\x89\xCE\xAE");
   }
   // A row whose document could be stored when it was checked must still be.
@@ -129,6 +134,37 @@ TEST(MergeData, DataThatChangedSinceItWasCheckedIsAnErrorNamingTheRow) {
     EXPECT_THROW(data.output(1), EDataError);
   }
 }
+
+#ifndef _WIN32
+// Data from a pipe, as a shell's "<(...)" gives it, reads once only: every
+// read of the merge, its check and its output, finds what the first found,
+// whatever the kind of data.
+TEST(MergeData, DataFromAPipeIsReadOnceForEveryRead) {
+  struct Case {
+    const char* kind;
+    std::string data;
+  };
+  for (const Case& c : {Case{"CSV", "Name;City\nAnn;Omsk\nBob;Tver\n"},
+                        Case{"vCard", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEND:VCARD\r\n"
+                                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob\r\nEND:VCARD\r\n"}}) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    // Small enough for the pipe to hold whole, and the writer gone after.
+    ASSERT_EQ(write(ends[1], c.data.data(), c.data.size()), static_cast<ssize_t>(c.data.size()));
+    close(ends[1]);
+    std::vector<std::string> names;
+    try {
+      TMergeData data(DataFileAt("/dev/fd/" + std::to_string(ends[0])), NameTemplate());
+      data.checkRows(10);
+      for (std::size_t row : GoodRows(data)) names.emplace_back(data.output(row).blocks[1].Text.view());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.kind << ": " << e.what();
+    }
+    close(ends[0]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bob"})) << c.kind;
+  }
+}
+#endif
 
 // The first read settles how the data is read: a later read whose start
 // alone would pass for UTF-8 is still read as the Windows-1251 it was.
