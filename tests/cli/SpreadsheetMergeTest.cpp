@@ -4,6 +4,7 @@
 // written.
 
 #include "CliRun.h"
+#include "MergeTemplate.h"
 #include "DocumentFile.h"
 #include "PdfTools.h"
 
@@ -28,17 +29,9 @@ class SpreadsheetMerge : public testing::Test {
 
   // With the address book's fields, or none, so any data's rows merge.
   QString writeTemplate(bool fields = true) {
-    TDocument doc;
-    InitialiseDocument(doc, DefaultFontRecord());
-    SetText(doc.Blocks[1], fields ? "{Name}" : "To whom it may concern");
-    if (fields) {
-      SetText(doc.Blocks[2], "{Street}");
-      SetText(doc.Blocks[3], "{Postcode} {City}");
-      SetText(doc.Blocks[10], "{Note} letter");
-    }
-    const QString file = path("template.tvl");
-    WriteDocumentFile(QFile::encodeName(file).toStdString(), doc.Blocks, doc.Picture);
-    return file;
+    if (!fields) return WriteMergeTemplate(path("template.tvl"), {{1, "To whom it may concern"}});
+    return WriteMergeTemplate(path("template.tvl"),
+                              {{1, "{Name}"}, {2, "{Street}"}, {3, "{Postcode} {City}"}, {10, "{Note} letter"}});
   }
 };
 

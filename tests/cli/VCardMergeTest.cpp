@@ -3,6 +3,7 @@
 // named by its line before anything is written.
 
 #include "CliRun.h"
+#include "MergeTemplate.h"
 #include "DocumentFile.h"
 #include "Envelope.h"
 #include "PdfTools.h"
@@ -31,16 +32,11 @@ class VCardMerge : public testing::Test {
   QString path(const QString& name) const { return dir.filePath(name); }
 
   QString writeTemplate() {
-    TDocument doc;
-    InitialiseDocument(doc, DefaultFontRecord());
-    SetText(doc.Blocks[1], "{Name}");
-    SetText(doc.Blocks[2], "{Organisation}");
-    SetText(doc.Blocks[3], "{Street}");
-    SetText(doc.Blocks[4], "{Postcode} {City}");
-    SetText(doc.Blocks[5], "{Work street}");
-    const QString file = path("template.tvl");
-    WriteDocumentFile(QFile::encodeName(file).toStdString(), doc.Blocks, doc.Picture);
-    return file;
+    return WriteMergeTemplate(path("template.tvl"), {{1, "{Name}"},
+                                                     {2, "{Organisation}"},
+                                                     {3, "{Street}"},
+                                                     {4, "{Postcode} {City}"},
+                                                     {5, "{Work street}"}});
   }
   QString writeData(const QByteArray& bytes, const QString& name) {
     QFile f(path(name));

@@ -3,6 +3,7 @@
 // broken workbook named in the error.
 
 #include "CliRun.h"
+#include "MergeTemplate.h"
 #include "DocumentFile.h"
 #include "PdfTools.h"
 
@@ -26,13 +27,7 @@ class XlsMerge : public testing::Test {
   QString path(const QString& name) const { return dir.filePath(name); }
 
   QString writeTemplate() {
-    TDocument doc;
-    InitialiseDocument(doc, DefaultFontRecord());
-    SetText(doc.Blocks[1], "{Name}");
-    SetText(doc.Blocks[2], "{Street}, {City} {Index}");
-    const QString file = path("template.tvl");
-    WriteDocumentFile(QFile::encodeName(file).toStdString(), doc.Blocks, doc.Picture);
-    return file;
+    return WriteMergeTemplate(path("template.tvl"), {{1, "{Name}"}, {2, "{Street}, {City} {Index}"}});
   }
 };
 
